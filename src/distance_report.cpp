@@ -1,0 +1,31 @@
+#include <cstdint>
+#include <iostream>
+
+int main()
+{
+    const std::int32_t speed = 90;
+#ifdef DISTANCE_TIME
+    // Only the tests set it, to reach the path of a time that is allowed.
+    const std::int32_t time = DISTANCE_TIME;
+#else
+    const std::int32_t time = -10;
+#endif
+
+    try {
+        // The line goes on with the result or the echo, so it is not ended here.
+        std::cout << "Speed multiply by time (meter) = ";
+        if (time < 0) {
+            // Flushed, so the echo is out before the raise.
+            std::cout << "(" << speed << "*" << time << ")?" << std::endl;
+            // The broken rule is all a handler needs to know; a static text
+            // outlives the throw and allocates nothing.
+            throw "Time must be creater or equal to 0!";
+        }
+        std::cout << speed * time << std::endl;
+    } catch (const char* ex) {
+        std::cout << "\nError: " << ex << std::endl;
+    } catch (...) {
+        std::cout << "Something else has gone wrong!" << std::endl;
+    }
+    return 0;
+}
