@@ -4,12 +4,7 @@
 int main()
 {
     const std::int32_t speed = 90;
-#ifdef DISTANCE_TIME
-    // Only the tests set it, to reach the path of a time that is allowed.
-    const std::int32_t time = DISTANCE_TIME;
-#else
     const std::int32_t time = -10;
-#endif
 
     try {
         // The line goes on with the result or the echo, so it is not ended here.
