@@ -12,8 +12,9 @@ int main()
         if (time < 0) {
             // Flushed, so the echo is out before the raise.
             std::cout << "(" << speed << "*" << time << ")?" << std::endl;
-            // The broken rule is all a handler needs to know; a static text
-            // outlives the throw and allocates nothing.
+            // The broken rule is all a handler needs to know. The text is
+            // static, so it outlives the throw; only the pointer is copied
+            // into the exception object.
             throw "Time must be creater or equal to 0!";
         }
         std::cout << speed * time << std::endl;
