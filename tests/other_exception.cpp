@@ -1,11 +1,14 @@
-// Preloaded into the program by one test case, so that the program's own raise
-// of a text arrives at its handlers as an int, an exception of another type.
+// Preloaded into the program by the cases of the catch-all handler, so that the
+// program's own raise of a text arrives at its handlers as an exception of a
+// type that only this library knows: no handler but the catch-all can name it.
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <new>
 #include <typeinfo>
 
 namespace {
 using throw_function = void (*)(void*, std::type_info*, void (*)(void*));
+struct unknown_error { };
 }
 
 // The name is the C++ runtime's own: this definition stands in front of it.
@@ -17,11 +20,10 @@ extern "C" void __cxa_throw(void* thrown, std::type_info* type, void (*destroy)(
     if (*type == typeid(const char*)) {
         // A text needs no destructor; freeing it keeps the memory checks clean.
         abi::__cxa_free_exception(thrown);
-        thrown = abi::__cxa_allocate_exception(sizeof(int));
-        *static_cast<int*>(thrown) = 1;
+        thrown = new (abi::__cxa_allocate_exception(sizeof(unknown_error))) unknown_error;
         // The runtime's signature takes a type that is not const.
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
-        type = const_cast<std::type_info*>(&typeid(int));
+        type = const_cast<std::type_info*>(&typeid(unknown_error));
         destroy = nullptr;
     }
     next(thrown, type, destroy);

@@ -9,11 +9,7 @@ if(WRITES)
 endif()
 set(variables "")
 if(PRELOAD)
-    # The loader splits LD_PRELOAD at blanks, which the project's folder may
-    # hold; a bare name is looked up in LD_LIBRARY_PATH, which it does not split.
-    get_filename_component(folder ${PRELOAD} DIRECTORY)
-    get_filename_component(library ${PRELOAD} NAME)
-    list(APPEND variables LD_PRELOAD=${library} LD_LIBRARY_PATH=${folder})
+    list(APPEND variables LD_PRELOAD=${PRELOAD} LD_LIBRARY_PATH=${PRELOAD_PATH})
 endif()
 if(ENV STREQUAL "empty")
     set(command ${ENV_PROGRAM} -i ${variables} ${command})
