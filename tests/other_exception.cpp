@@ -3,7 +3,6 @@
 // type that only this library knows: no handler but the catch-all can name it.
 #include <cxxabi.h>
 #include <dlfcn.h>
-#include <new>
 #include <typeinfo>
 
 namespace {
@@ -20,7 +19,8 @@ extern "C" void __cxa_throw(void* thrown, std::type_info* type, void (*destroy)(
     if (*type == typeid(const char*)) {
         // A text needs no destructor; freeing it keeps the memory checks clean.
         abi::__cxa_free_exception(thrown);
-        thrown = new (abi::__cxa_allocate_exception(sizeof(unknown_error))) unknown_error;
+        // An empty type, trivial to make: its storage is all it takes.
+        thrown = abi::__cxa_allocate_exception(sizeof(unknown_error));
         // The runtime's signature takes a type that is not const.
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
         type = const_cast<std::type_info*>(&typeid(unknown_error));
