@@ -1,54 +1,88 @@
-# Runs the program once under the conditions it is given and compares its
-# standard output and standard error byte for byte, and its exit status, with
-# what is expected. Called by CTest with the variables set in CMakeLists.txt.
-
-set(command ${LAUNCHER} ${EMULATOR} ${PROGRAM} ${ARGS})
-if(WRITES)
-    set(trace ${WORK}/writes.txt)
-    set(command ${STRACE} -f -qq -e trace=write -o ${trace} ${command})
-endif()
-set(variables "")
-if(PRELOAD)
-    list(APPEND variables LD_PRELOAD=${PRELOAD} LD_LIBRARY_PATH=${PRELOAD_PATH})
-endif()
-if(ENV STREQUAL "empty")
-    set(command ${ENV_PROGRAM} -i ${variables} ${command})
-elseif(variables)
-    set(command ${ENV_PROGRAM} ${variables} ${command})
-endif()
+# Runs one case of the table in CMakeLists.txt: the program once, in the
+# folder WORK, under the row's conditions, then compares its standard output
+# byte for byte with EXPECT_OUTPUT (each LF as CR LF where LINE_END is CRLF),
+# its writes to standard output with EXPECT_WRITES, its standard error with
+# nothing and its exit status with 0. distance_case.cmake sets the variables:
+# the row's keywords, with files as full paths and targets as their files;
+# PREFIX, what starts the program (a launcher, an emulator); and the full
+# paths of the tools STRACE, SH and MKFIFO, where a row needs them.
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-set(redirect ERROR_FILE ${WORK}/stderr.txt)
-set(close "")
-if(STDIN STREQUAL "closed")
-    string(APPEND close " <&-")
-elseif(STDIN)
-    list(APPEND redirect INPUT_FILE ${STDIN})
+set(command ${PREFIX} ${PROGRAM} ${ARGS})
+
+# Copies beside the run, named from it: the loader splits LD_PRELOAD at blanks
+# and colons, which the build folder may hold.
+if(PRELOAD)
+    set(names "")
+    foreach(library IN LISTS PRELOAD)
+        cmake_path(GET library FILENAME name)
+        file(COPY_FILE ${library} ${WORK}/${name})
+        list(APPEND names ./${name})
+    endforeach()
+    list(JOIN names " " names)
+    set(ENV{LD_PRELOAD} "${names}")
 endif()
-if(STDOUT STREQUAL "closed")
-    string(APPEND close " >&-")
-elseif(STDOUT)
-    list(APPEND redirect OUTPUT_FILE ${STDOUT})
+
+if(EXPECT_WRITES)
+    # Every write whole (-s) and in hex (-xx), so that each byte can be read back.
+    set(command ${STRACE} -f -qq -s 65536 -xx -e trace=write -o ${WORK}/writes.txt ${command})
+endif()
+
+if(ENV STREQUAL "empty")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E environment OUTPUT_VARIABLE variables)
+    string(REGEX MATCHALL "(^|\n)[^=\n]+" names "${variables}")
+    foreach(name IN LISTS names)
+        string(STRIP "${name}" name)
+        unset(ENV{${name}})
+    endforeach()
+endif()
+
+# The runner's own input is never the program's.
+if(CMAKE_HOST_WIN32)
+    set(input NUL)
 else()
-    list(APPEND redirect OUTPUT_FILE ${WORK}/stdout.txt)
+    set(input /dev/null)
 endif()
-if(close)
-    # Only a shell can start a program with a stream closed.
-    set(command ${SHELL} -c "exec \"$@\"${close}" sh ${command})
+set(shell_redirects "")
+if(STDIN STREQUAL "closed")
+    string(APPEND shell_redirects " <&-")
+elseif(STDIN STREQUAL "open")
+    # Opened for reading and writing, the pipe has a writer for as long as the
+    # program runs, so a read waits, as at a terminal where nobody types.
+    execute_process(COMMAND ${MKFIFO} ${WORK}/stdin COMMAND_ERROR_IS_FATAL ANY)
+    string(APPEND shell_redirects " <>stdin")
+elseif(STDIN)
+    set(input ${STDIN})
+endif()
+set(redirects INPUT_FILE ${input} ERROR_FILE ${WORK}/stderr.txt)
+if(STDOUT STREQUAL "closed")
+    string(APPEND shell_redirects " >&-")
+elseif(STDOUT)
+    list(APPEND redirects OUTPUT_FILE ${STDOUT})
+else()
+    list(APPEND redirects OUTPUT_FILE ${WORK}/stdout.txt)
+endif()
+if(shell_redirects)
+    # Only a shell can start a program with a stream closed or so opened.
+    set(command ${SH} -c "exec \"$@\"${shell_redirects}" sh ${command})
 endif()
 
-execute_process(COMMAND ${command} ${redirect} RESULT_VARIABLE status)
+# The program ends at once; a few seconds are enough under valgrind or an
+# emulator, and a program that waits for input fails here instead of hanging.
+execute_process(COMMAND ${command} ${redirects} WORKING_DIRECTORY ${WORK} TIMEOUT 10 RESULT_VARIABLE status)
 
-# Bytes as a list of two-digit hex codes: read as text, CMake would drop the
-# CR of every CR LF.
+# A file's bytes as a list of two-digit hex codes: read as text, CMake would
+# drop the CR of every CR LF.
 function(read_bytes file out)
     file(READ ${file} hex HEX)
     string(REGEX MATCHALL ".." bytes "${hex}")
     set(${out} "${bytes}" PARENT_SCOPE)
 endfunction()
 
-function(shown bytes out)
+# Bytes as text, with \n, \r, \\, \" and \xNN for those that are not plain, the
+# list separator ; among them.
+function(escape bytes out)
     set(text "")
     foreach(byte IN LISTS bytes)
         math(EXPR code "0x${byte}")
@@ -59,45 +93,57 @@ function(shown bytes out)
         elseif(byte STREQUAL "5c" OR byte STREQUAL "22")
             string(ASCII ${code} char)
             string(APPEND text "\\${char}")
-        elseif(code GREATER_EQUAL 32 AND code LESS 127)
+        elseif(code GREATER_EQUAL 32 AND code LESS 127 AND NOT byte STREQUAL "3b")
             string(ASCII ${code} char)
             string(APPEND text "${char}")
         else()
             string(APPEND text "\\x${byte}")
         endif()
     endforeach()
-    set(${out} "\"${text}\"" PARENT_SCOPE)
+    set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 set(failures "")
 
-foreach(stream IN ITEMS stdout stderr)
-    string(TOUPPER ${stream} upper)
-    if(EXPECT_${upper})
-        read_bytes(${EXPECT_${upper}} expected)
-        if(LINE_END STREQUAL "CRLF")
-            list(TRANSFORM expected REPLACE "^0a$" "0d;0a")
-        endif()
-        read_bytes(${WORK}/${stream}.txt actual)
-        if(NOT "${actual}" STREQUAL "${expected}")
-            shown("${expected}" expected)
-            shown("${actual}" actual)
-            string(APPEND failures "${stream}:\n  expected ${expected}\n  actual   ${actual}\n")
-        endif()
+if(EXPECT_OUTPUT)
+    read_bytes(${EXPECT_OUTPUT} expected)
+    if(LINE_END STREQUAL "CRLF")
+        list(TRANSFORM expected REPLACE "^0a$" "0d;0a")
     endif()
-endforeach()
-
-if(NOT "${status}" STREQUAL "${EXPECT_STATUS}")
-    string(APPEND failures "exit status:\n  expected ${EXPECT_STATUS}\n  actual   ${status}\n")
+    read_bytes(${WORK}/stdout.txt actual)
+    if(NOT "${actual}" STREQUAL "${expected}")
+        escape("${expected}" expected)
+        escape("${actual}" actual)
+        string(APPEND failures "stdout:\n  expected \"${expected}\"\n  actual   \"${actual}\"\n")
+    endif()
 endif()
 
-if(WRITES)
-    file(STRINGS ${trace} writes REGEX "write\\(1, ")
-    list(LENGTH writes count)
-    if(NOT count EQUAL WRITES)
-        list(JOIN writes "\n  " writes)
+read_bytes(${WORK}/stderr.txt actual)
+if(actual)
+    escape("${actual}" actual)
+    string(APPEND failures "stderr:\n  expected \"\"\n  actual   \"${actual}\"\n")
+endif()
+
+if(NOT "${status}" STREQUAL "0")
+    string(APPEND failures "exit status:\n  expected 0\n  actual   ${status}\n")
+endif()
+
+if(EXPECT_WRITES)
+    file(STRINGS ${EXPECT_WRITES} expected)
+    set(actual "")
+    file(STRINGS ${WORK}/writes.txt calls REGEX "write\\(1, \"")
+    foreach(call IN LISTS calls)
+        string(REGEX MATCH "write\\(1, \"([^\"]*)\"" call "${call}")
+        string(REPLACE "\\x" ";" bytes "${CMAKE_MATCH_1}")
+        list(FILTER bytes EXCLUDE REGEX "^$")
+        escape("${bytes}" write)
+        list(APPEND actual "${write}")
+    endforeach()
+    if(NOT "${actual}" STREQUAL "${expected}")
+        list(JOIN expected "\"\n    \"" expected)
+        list(JOIN actual "\"\n    \"" actual)
         string(APPEND failures
-            "writes to standard output:\n  expected ${WRITES}\n  actual   ${count}\n  ${writes}\n")
+            "writes to stdout:\n  expected\n    \"${expected}\"\n  actual\n    \"${actual}\"\n")
     endif()
 endif()
 

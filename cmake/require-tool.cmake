@@ -1,0 +1,34 @@
+# require_tool(<variable>)
+#
+# Replaces the program that the command in <variable> starts with its full
+# path on the PATH, where the build and the tests would look for it, or stops
+# configuring, naming the program and the preset that needs it. The program
+# is the command's first word, or, for `env [NAME=VALUE]... <program>`, the
+# one that env starts, and env is resolved too. An empty command needs none.
+
+# Every preset names itself here, so that an error can say which one it was.
+set(DISTANCE_REPORT_PRESET "" CACHE STRING "The preset that configured this tree")
+
+function(require_tool variable)
+    set(command "")
+    set(resolving TRUE)
+    foreach(word IN LISTS ${variable})
+        if(resolving AND NOT word MATCHES "^[A-Za-z_][A-Za-z0-9_]*=")
+            unset(tool)
+            find_program(tool NAMES ${word} PATHS ENV PATH NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH NO_CACHE)
+            if(NOT tool)
+                set(who "This build")
+                if(DISTANCE_REPORT_PRESET)
+                    set(who "The ${DISTANCE_REPORT_PRESET} preset")
+                endif()
+                message(FATAL_ERROR "${who} needs ${word}, which is not on the PATH.")
+            endif()
+            if(NOT word STREQUAL "env")
+                set(resolving FALSE)
+            endif()
+            set(word ${tool})
+        endif()
+        list(APPEND command "${word}")
+    endforeach()
+    set(${variable} "${command}" PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,214 @@
+# distance_case(), which the table in CMakeLists.txt calls once a case: it
+# checks the row, finds what the platform lacks for it, and adds the test that
+# runs run_case.cmake. A new condition is a keyword below, its checks in
+# case_check_row() and case_find_needs(), and its use in run_case.cmake.
+
+set(case_values PROGRAM STDIN STDOUT ENV EXPECT_OUTPUT EXPECT_WRITES)
+set(case_lists ARGS PRELOAD)
+
+set(DISTANCE_REPORT_TEST_LAUNCHER "" CACHE STRING
+    "Command that each case starts the program through, such as a memory checker")
+set(DISTANCE_REPORT_EVERY_CASE OFF CACHE BOOL
+    "Stop configuring, rather than show a case as not run, when this machine lacks a tool for it")
+
+# The launcher and the emulator are run by their full paths, so that a case
+# with no environment, and so no PATH, finds them.
+set(case_prefix ${DISTANCE_REPORT_TEST_LAUNCHER})
+require_tool(case_prefix)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+    require_tool(emulator)
+    list(APPEND case_prefix ${emulator})
+    # An emulator's first run may set itself up and say so on standard error,
+    # as wine does when it makes its prefix; this run keeps that out of the cases.
+    add_test(NAME emulator-setup COMMAND distance-report)
+    set_tests_properties(emulator-setup PROPERTIES FIXTURES_SETUP distance-report-setup)
+endif()
+
+find_program(STRACE strace)
+find_program(SH sh)
+find_program(MKFIFO mkfifo)
+
+# Stops configuring on a mistake in the row; otherwise sets case_PROGRAM and
+# the files that the row names to full paths.
+function(case_check_row name)
+    set(mistakes "")
+    if(NOT name MATCHES "^[a-z0-9]+(-[a-z0-9]+)*$")
+        list(APPEND mistakes "its name is not lower-case words joined by hyphens")
+    endif()
+    foreach(word IN LISTS case_UNPARSED_ARGUMENTS)
+        list(APPEND mistakes "${word} is not a keyword")
+    endforeach()
+    foreach(keyword IN LISTS case_values case_lists)
+        set(given ${ARGN})
+        list(FILTER given INCLUDE REGEX "^${keyword}$")
+        list(LENGTH given count)
+        if(count GREATER 1)
+            list(APPEND mistakes "${keyword} is given ${count} times")
+        elseif(count EQUAL 1 AND "${case_${keyword}}" STREQUAL "")
+            list(APPEND mistakes "${keyword} has no value")
+        endif()
+    endforeach()
+
+    if(NOT DEFINED case_PROGRAM)
+        set(case_PROGRAM distance-report)
+    elseif(NOT TARGET ${case_PROGRAM})
+        list(APPEND mistakes "PROGRAM ${case_PROGRAM} is not a program of the project")
+    endif()
+    if(DEFINED case_STDIN AND NOT case_STDIN MATCHES "^(closed|open)$")
+        case_file(STDIN ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    if(DEFINED case_STDOUT AND NOT case_STDOUT STREQUAL "closed")
+        cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${case_STDOUT}" NORMALIZE in_project)
+        if(in_project OR NOT IS_ABSOLUTE "${case_STDOUT}")
+            list(APPEND mistakes "STDOUT ${case_STDOUT} would write into the project")
+        endif()
+    endif()
+    if(DEFINED case_ENV AND NOT case_ENV STREQUAL "empty")
+        list(APPEND mistakes "ENV ${case_ENV} is not ENV empty")
+    endif()
+    foreach(library IN LISTS case_PRELOAD)
+        if(NOT library IN_LIST preload_libraries)
+            list(JOIN preload_libraries ", " known)
+            list(APPEND mistakes "PRELOAD ${library} is not one of: ${known}")
+        endif()
+    endforeach()
+    if(DEFINED case_STDOUT AND DEFINED case_EXPECT_OUTPUT)
+        list(APPEND mistakes "EXPECT_OUTPUT is not compared when STDOUT sends it elsewhere")
+    elseif(NOT DEFINED case_STDOUT AND NOT DEFINED case_EXPECT_OUTPUT)
+        set(case_EXPECT_OUTPUT rejected.txt)
+    endif()
+    foreach(keyword IN ITEMS EXPECT_OUTPUT EXPECT_WRITES)
+        if(DEFINED case_${keyword})
+            case_file(${keyword} ${CMAKE_CURRENT_SOURCE_DIR}/expected)
+        endif()
+    endforeach()
+
+    if(mistakes)
+        list(JOIN mistakes "\n  " mistakes)
+        message(FATAL_ERROR "Test ${name} in the table of cases:\n  ${mistakes}")
+    endif()
+    foreach(keyword IN ITEMS PROGRAM STDIN EXPECT_OUTPUT EXPECT_WRITES)
+        set(case_${keyword} "${case_${keyword}}" PARENT_SCOPE)
+    endforeach()
+endfunction()
+
+# Sets case_<keyword> to the full path of the file in <folder> that it names,
+# or adds a mistake.
+macro(case_file keyword folder)
+    if(EXISTS "${folder}/${case_${keyword}}" AND NOT IS_DIRECTORY "${folder}/${case_${keyword}}")
+        set(case_${keyword} "${folder}/${case_${keyword}}")
+    else()
+        cmake_path(RELATIVE_PATH folder BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE shown)
+        list(APPEND mistakes "${keyword} ${case_${keyword}}: ${shown}/${case_${keyword}} is not a file")
+    endif()
+endmacro()
+
+# Sets case_cannot to what no machine of this kind has for the case, and
+# case_lacks to the tools that this one is missing.
+function(case_find_needs)
+    set(cannot "")
+    set(lacks "")
+    if(case_STDIN MATCHES "^(closed|open)$" OR case_STDOUT STREQUAL "closed")
+        if(CMAKE_HOST_WIN32)
+            # A Windows program takes its streams from Windows, not from the
+            # descriptors that a POSIX shell on the PATH has set.
+            list(APPEND cannot "a POSIX host, where a shell can start the program with a stream closed or held open")
+        elseif(NOT SH)
+            list(APPEND lacks sh)
+        endif()
+        if(case_STDIN STREQUAL "open" AND NOT MKFIFO)
+            list(APPEND lacks mkfifo)
+        endif()
+    endif()
+    if(IS_ABSOLUTE "${case_STDOUT}" AND NOT EXISTS "${case_STDOUT}")
+        # Such as /dev/full, which every Linux has and other systems lack.
+        if(CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+            list(APPEND lacks ${case_STDOUT})
+        else()
+            list(APPEND cannot ${case_STDOUT})
+        endif()
+    endif()
+    if(case_ENV AND CMAKE_HOST_WIN32)
+        list(APPEND cannot "a POSIX host: Windows programs are not started with no environment")
+    endif()
+    if(case_PRELOAD AND NOT TARGET other-exception)
+        list(APPEND cannot "a native Linux build, to preload libraries into")
+    endif()
+    if(case_EXPECT_WRITES)
+        # Under qemu-user each write of the program is one of the host's; wine
+        # writes through descriptors of its own.
+        if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+            list(APPEND cannot "a Linux program, whose writes strace sees")
+        elseif(NOT STRACE)
+            list(APPEND lacks strace)
+        endif()
+    endif()
+    set(case_cannot "${cannot}" PARENT_SCOPE)
+    set(case_lacks "${lacks}" PARENT_SCOPE)
+endfunction()
+
+# Adds the test that runs the case, shown as not run where it cannot be.
+function(case_add_test name)
+    set(defines "")
+    foreach(keyword IN LISTS case_values case_lists)
+        set(value "${case_${keyword}}")
+        if(keyword STREQUAL "PROGRAM")
+            set(value $<TARGET_FILE:${value}>)
+        elseif(keyword STREQUAL "PRELOAD" AND TARGET other-exception)
+            list(TRANSFORM value REPLACE "^(.+)$" "$<TARGET_FILE:\\1>")
+        endif()
+        # A list reaches the script whole with its separators escaped.
+        string(REPLACE ";" "\\;" value "${value}")
+        list(APPEND defines -D "${keyword}=${value}")
+    endforeach()
+    string(REPLACE ";" "\\;" prefix "${case_prefix}")
+    if(WIN32)
+        # A Windows program ends its lines with CR LF.
+        set(line_end CRLF)
+    else()
+        set(line_end LF)
+    endif()
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_COMMAND} ${defines}
+            -D "PREFIX=${prefix}"
+            -D "LINE_END=${line_end}"
+            -D "STRACE=${STRACE}"
+            -D "SH=${SH}"
+            -D "MKFIFO=${MKFIFO}"
+            -D "WORK=${CMAKE_CURRENT_BINARY_DIR}/cases/$<CONFIG>/${name}"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/run_case.cmake)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED distance-report-setup)
+    set(asan_options "")
+    if(case_EXPECT_WRITES)
+        # A sanitizer's leak check cannot run under a tracer; a traced run has
+        # the same memory use as an untraced one.
+        list(APPEND asan_options detect_leaks=0)
+    endif()
+    if(case_PRELOAD)
+        # The sanitizer's runtime need not be the first library loaded.
+        list(APPEND asan_options verify_asan_link_order=0)
+    endif()
+    if(asan_options)
+        list(JOIN asan_options : asan_options)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT ASAN_OPTIONS=${asan_options})
+    endif()
+    set(needs ${case_cannot} ${case_lacks})
+    if(needs)
+        list(JOIN needs ", " needs)
+        message(STATUS "Test ${name} is not run here: it needs ${needs}")
+        set_tests_properties(${name} PROPERTIES DISABLED TRUE)
+    endif()
+endfunction()
+
+function(distance_case name)
+    cmake_parse_arguments(PARSE_ARGV 1 case "" "${case_values}" "${case_lists}")
+    case_check_row(${name} ${ARGN})
+    case_find_needs()
+    if(case_lacks AND DISTANCE_REPORT_EVERY_CASE)
+        list(JOIN case_lacks ", " lacks)
+        message(FATAL_ERROR "Test ${name} needs ${lacks}, which this machine lacks, and this "
+            "build runs every case (DISTANCE_REPORT_EVERY_CASE, set by the ${DISTANCE_REPORT_PRESET} preset).")
+    endif()
+    case_add_test(${name})
+endfunction()
