@@ -7,6 +7,8 @@
 # PREFIX, what starts the program (a launcher, an emulator); and the full
 # paths of the tools STRACE, SH and MKFIFO, where a row needs them.
 
+cmake_minimum_required(VERSION 3.25)
+
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(command ${PREFIX} ${PROGRAM} ${ARGS})
