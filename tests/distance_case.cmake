@@ -56,7 +56,7 @@ function(case_check_row name)
         list(APPEND mistakes "PROGRAM ${case_PROGRAM} is not a program of the project")
     endif()
     if(DEFINED case_STDIN AND NOT case_STDIN MATCHES "^(closed|open)$")
-        case_file(STDIN ${CMAKE_CURRENT_SOURCE_DIR})
+        case_file(STDIN tests)
     endif()
     if(DEFINED case_STDOUT AND NOT case_STDOUT STREQUAL "closed")
         cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${case_STDOUT}" NORMALIZE in_project)
@@ -80,7 +80,7 @@ function(case_check_row name)
     endif()
     foreach(keyword IN ITEMS EXPECT_OUTPUT EXPECT_WRITES)
         if(DEFINED case_${keyword})
-            case_file(${keyword} ${CMAKE_CURRENT_SOURCE_DIR}/expected)
+            case_file(${keyword} tests/expected)
         endif()
     endforeach()
 
@@ -93,14 +93,14 @@ function(case_check_row name)
     endforeach()
 endfunction()
 
-# Sets case_<keyword> to the full path of the file in <folder> that it names,
-# or adds a mistake.
+# Sets case_<keyword> to the full path of the file that it names in <folder>
+# of the project, or adds a mistake.
 macro(case_file keyword folder)
-    if(EXISTS "${folder}/${case_${keyword}}" AND NOT IS_DIRECTORY "${folder}/${case_${keyword}}")
-        set(case_${keyword} "${folder}/${case_${keyword}}")
+    set(file "${PROJECT_SOURCE_DIR}/${folder}/${case_${keyword}}")
+    if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
+        set(case_${keyword} "${file}")
     else()
-        cmake_path(RELATIVE_PATH folder BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE shown)
-        list(APPEND mistakes "${keyword} ${case_${keyword}}: ${shown}/${case_${keyword}} is not a file")
+        list(APPEND mistakes "${keyword} ${case_${keyword}}: ${folder}/${case_${keyword}} is not a file")
     endif()
 endmacro()
 

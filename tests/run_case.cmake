@@ -50,10 +50,8 @@ set(shell_redirects "")
 if(STDIN STREQUAL "closed")
     string(APPEND shell_redirects " <&-")
 elseif(STDIN STREQUAL "open")
-    # Opened for reading and writing, the pipe has a writer for as long as the
-    # program runs, so a read waits, as at a terminal where nobody types.
     execute_process(COMMAND ${MKFIFO} ${WORK}/stdin COMMAND_ERROR_IS_FATAL ANY)
-    string(APPEND shell_redirects " <>stdin")
+    string(APPEND shell_redirects " <stdin")
 elseif(STDIN)
     set(input ${STDIN})
 endif()
@@ -65,8 +63,12 @@ elseif(STDOUT)
 else()
     list(APPEND redirects OUTPUT_FILE ${WORK}/stdout.txt)
 endif()
-if(shell_redirects)
-    # Only a shell can start a program with a stream closed or so opened.
+# Only a shell can start a program with a stream closed or held open.
+if(STDIN STREQUAL "open")
+    # The shell holds the pipe's writing end until the program ends and writes
+    # nothing, so that a read waits, as at a terminal where nobody types.
+    set(command ${SH} -c "\"$@\"${shell_redirects} & exec 3>stdin\nwait $!" sh ${command})
+elseif(shell_redirects)
     set(command ${SH} -c "exec \"$@\"${shell_redirects}" sh ${command})
 endif()
 
