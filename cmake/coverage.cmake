@@ -8,8 +8,8 @@ require_tool(gcovr)
 target_compile_options(distance_report_options INTERFACE --coverage)
 target_link_options(distance_report_options INTERFACE --coverage)
 
-# gcov adds to the counts that it finds, so they are cleared before any case
-# runs, and the report is of this run alone.
+# Each run of a counting program adds to the counts that earlier runs left,
+# so they are cleared before any case runs, and the report is of this run alone.
 if(BUILD_TESTING)
     add_test(NAME coverage-reset
         COMMAND ${CMAKE_COMMAND} -D TREE=${PROJECT_BINARY_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/coverage-reset.cmake)

@@ -21,13 +21,15 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     list(APPEND case_prefix ${emulator})
     # An emulator's first run may set itself up and say so on standard error,
     # as wine does when it makes its prefix; this run keeps that out of the cases.
+    # wine takes some seconds to make its prefix.
     add_test(NAME emulator-setup COMMAND distance-report)
-    set_tests_properties(emulator-setup PROPERTIES FIXTURES_SETUP distance-report-setup)
+    set_tests_properties(emulator-setup PROPERTIES FIXTURES_SETUP distance-report-setup TIMEOUT 120)
 endif()
 
-find_program(STRACE strace)
-find_program(SH sh)
-find_program(MKFIFO mkfifo)
+# Looked for on every configure, so that a tool gone since the last one is seen.
+find_program(STRACE strace NO_CACHE)
+find_program(SH sh NO_CACHE)
+find_program(MKFIFO mkfifo NO_CACHE)
 
 # Stops configuring on a mistake in the row; otherwise sets case_PROGRAM and
 # the files that the row names to full paths.
@@ -50,6 +52,13 @@ function(case_check_row name)
         endif()
     endforeach()
 
+    foreach(word IN LISTS case_ARGS)
+        # execute_process would take such a word for one of its keywords, and
+        # drops an empty one; a mistyped keyword of the row also lands here.
+        if(word MATCHES "^[A-Z_]*$")
+            list(APPEND mistakes "ARGS \"${word}\" cannot be passed: it is empty or in capitals, as a keyword")
+        endif()
+    endforeach()
     if(NOT DEFINED case_PROGRAM)
         set(case_PROGRAM distance-report)
     elseif(NOT TARGET ${case_PROGRAM})
@@ -58,11 +67,9 @@ function(case_check_row name)
     if(DEFINED case_STDIN AND NOT case_STDIN MATCHES "^(closed|open)$")
         case_file(STDIN tests)
     endif()
-    if(DEFINED case_STDOUT AND NOT case_STDOUT STREQUAL "closed")
-        cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${case_STDOUT}" NORMALIZE in_project)
-        if(in_project OR NOT IS_ABSOLUTE "${case_STDOUT}")
-            list(APPEND mistakes "STDOUT ${case_STDOUT} would write into the project")
-        endif()
+    # A device, never a file that a run could overwrite.
+    if(DEFINED case_STDOUT AND NOT case_STDOUT MATCHES "^(closed|/dev/[a-z0-9]+)$")
+        list(APPEND mistakes "STDOUT ${case_STDOUT} is neither closed nor a device in /dev")
     endif()
     if(DEFINED case_ENV AND NOT case_ENV STREQUAL "empty")
         list(APPEND mistakes "ENV ${case_ENV} is not ENV empty")
@@ -121,7 +128,7 @@ function(case_find_needs)
             list(APPEND lacks mkfifo)
         endif()
     endif()
-    if(IS_ABSOLUTE "${case_STDOUT}" AND NOT EXISTS "${case_STDOUT}")
+    if(case_STDOUT MATCHES "^/dev/" AND NOT EXISTS "${case_STDOUT}")
         # Such as /dev/full, which every Linux has and other systems lack.
         if(CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
             list(APPEND lacks ${case_STDOUT})

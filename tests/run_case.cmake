@@ -13,6 +13,16 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(command ${PREFIX} ${PROGRAM} ${ARGS})
 
+# First, so that what the other conditions set is kept.
+if(ENV STREQUAL "empty")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E environment OUTPUT_VARIABLE variables)
+    string(REGEX MATCHALL "(^|\n)[^=\n]+" names "${variables}")
+    foreach(name IN LISTS names)
+        string(STRIP "${name}" name)
+        unset(ENV{${name}})
+    endforeach()
+endif()
+
 # Copies beside the run, named from it: the loader splits LD_PRELOAD at blanks
 # and colons, which the build folder may hold.
 if(PRELOAD)
@@ -27,17 +37,10 @@ if(PRELOAD)
 endif()
 
 if(EXPECT_WRITES)
-    # Every write whole (-s) and in hex (-xx), so that each byte can be read back.
+    # Every write whole (-s) and in hex (-xx), so that each byte can be read
+    # back. A launcher's own writes to standard output would count as the
+    # program's; valgrind writes to standard error.
     set(command ${STRACE} -f -qq -s 65536 -xx -e trace=write -o ${WORK}/writes.txt ${command})
-endif()
-
-if(ENV STREQUAL "empty")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E environment OUTPUT_VARIABLE variables)
-    string(REGEX MATCHALL "(^|\n)[^=\n]+" names "${variables}")
-    foreach(name IN LISTS names)
-        string(STRIP "${name}" name)
-        unset(ENV{${name}})
-    endforeach()
 endif()
 
 # The runner's own input is never the program's.
