@@ -20,10 +20,17 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     require_tool(emulator)
     list(APPEND case_prefix ${emulator})
     # An emulator's first run may set itself up and say so on standard error,
-    # as wine does when it makes its prefix; this run keeps that out of the cases.
-    # wine takes some seconds to make its prefix.
+    # as wine does, taking some seconds, when it makes its prefix; this run
+    # keeps that out of the cases.
     add_test(NAME emulator-setup COMMAND distance-report)
     set_tests_properties(emulator-setup PROPERTIES FIXTURES_SETUP distance-report-setup TIMEOUT 120)
+endif()
+
+# A Windows program ends its lines with CR LF.
+if(WIN32)
+    set(case_line_end CRLF)
+else()
+    set(case_line_end LF)
 endif()
 
 # Looked for on every configure, so that a tool gone since the last one is seen.
@@ -170,16 +177,10 @@ function(case_add_test name)
         list(APPEND defines -D "${keyword}=${value}")
     endforeach()
     string(REPLACE ";" "\\;" prefix "${case_prefix}")
-    if(WIN32)
-        # A Windows program ends its lines with CR LF.
-        set(line_end CRLF)
-    else()
-        set(line_end LF)
-    endif()
     add_test(NAME ${name}
         COMMAND ${CMAKE_COMMAND} ${defines}
             -D "PREFIX=${prefix}"
-            -D "LINE_END=${line_end}"
+            -D "LINE_END=${case_line_end}"
             -D "STRACE=${STRACE}"
             -D "SH=${SH}"
             -D "MKFIFO=${MKFIFO}"
