@@ -3,13 +3,17 @@
 # CMAKE_CXX_CPPCHECK, check each of the project's own sources as it compiles,
 # and every build has clang-format check them against .clang-format.
 
-# The program, and the libraries that the tests preload where they build.
+# The program, and the tests' helpers where they build.
 set(linted src/distance_report.cpp)
 set(scopes ${PROJECT_SOURCE_DIR})
-if(TARGET other-exception)
-    list(APPEND linted tests/other_exception.cpp tests/no_exit_flush.cpp)
-    list(APPEND scopes ${PROJECT_SOURCE_DIR}/tests)
-endif()
+foreach(helper IN ITEMS pty-run report-lookups)
+    if(TARGET ${helper})
+        get_target_property(sources ${helper} SOURCES)
+        list(TRANSFORM sources PREPEND tests/)
+        list(APPEND linted ${sources})
+        list(APPEND scopes ${PROJECT_SOURCE_DIR}/tests)
+    endif()
+endforeach()
 
 # The build runs the first two by the names that the presets give, through the
 # PATH, where this looks.

@@ -6,9 +6,6 @@
 # is the command's first word, or, for `env [NAME=VALUE]... <program>`, the
 # one that env starts, and env is resolved too. An empty command needs none.
 
-# Every preset names itself here, so that an error can say which one it was.
-set(DISTANCE_REPORT_PRESET "" CACHE STRING "The preset that configured this tree")
-
 function(require_tool variable)
     set(command "")
     set(resolving TRUE)

@@ -3,13 +3,9 @@
 # runs run_case.cmake. A new condition is a keyword below, its checks in
 # case_check_row() and case_find_needs(), and its use in run_case.cmake.
 
-set(case_values PROGRAM STDIN STDOUT ENV EXPECT_OUTPUT EXPECT_WRITES)
-set(case_lists ARGS PRELOAD)
-
-set(DISTANCE_REPORT_TEST_LAUNCHER "" CACHE STRING
-    "Command that each case starts the program through, such as a memory checker")
-set(DISTANCE_REPORT_EVERY_CASE OFF CACHE BOOL
-    "Stop configuring, rather than show a case as not run, when this machine lacks a tool for it")
+set(case_options TERMINAL WILL_FAIL)
+set(case_values PROGRAM STDIN STDOUT EXIT EXPECT_OUTPUT EXPECT_WRITES)
+set(case_lists ARGS ENV PRELOAD)
 
 # The launcher and the emulator are run by their full paths, so that a case
 # with no environment, and so no PATH, finds them.
@@ -48,13 +44,13 @@ function(case_check_row name)
     foreach(word IN LISTS case_UNPARSED_ARGUMENTS)
         list(APPEND mistakes "${word} is not a keyword")
     endforeach()
-    foreach(keyword IN LISTS case_values case_lists)
+    foreach(keyword IN LISTS case_options case_values case_lists)
         set(given ${ARGN})
         list(FILTER given INCLUDE REGEX "^${keyword}$")
         list(LENGTH given count)
         if(count GREATER 1)
             list(APPEND mistakes "${keyword} is given ${count} times")
-        elseif(count EQUAL 1 AND "${case_${keyword}}" STREQUAL "")
+        elseif(count EQUAL 1 AND NOT keyword IN_LIST case_options AND "${case_${keyword}}" STREQUAL "")
             list(APPEND mistakes "${keyword} has no value")
         endif()
     endforeach()
@@ -71,19 +67,32 @@ function(case_check_row name)
     elseif(NOT TARGET ${case_PROGRAM})
         list(APPEND mistakes "PROGRAM ${case_PROGRAM} is not a program of the project")
     endif()
+    if(DEFINED case_EXIT)
+        if(NOT case_EXIT STREQUAL "quick")
+            list(APPEND mistakes "EXIT ${case_EXIT} is not EXIT quick")
+        elseif(TARGET ${case_PROGRAM})
+            quick_exit_program(${case_PROGRAM})
+            set(case_PROGRAM ${case_PROGRAM}-quick-exit)
+        endif()
+    endif()
     if(DEFINED case_STDIN AND NOT case_STDIN MATCHES "^(closed|open)$")
         case_file(STDIN tests)
     endif()
-    # A device, never a file that a run could overwrite.
-    if(DEFINED case_STDOUT AND NOT case_STDOUT MATCHES "^(closed|/dev/[a-z0-9]+)$")
-        list(APPEND mistakes "STDOUT ${case_STDOUT} is neither closed nor a device in /dev")
+    # Devices that only take what is written; never a file that a run could overwrite.
+    if(DEFINED case_STDOUT AND NOT case_STDOUT MATCHES "^(closed|/dev/full|/dev/null)$")
+        list(APPEND mistakes "STDOUT ${case_STDOUT} is none of closed, /dev/full and /dev/null")
     endif()
-    if(DEFINED case_ENV AND NOT case_ENV STREQUAL "empty")
-        list(APPEND mistakes "ENV ${case_ENV} is not ENV empty")
+    if(case_TERMINAL AND (DEFINED case_STDIN OR DEFINED case_STDOUT))
+        list(APPEND mistakes "TERMINAL is standard input and output; STDIN and STDOUT cannot change them")
     endif()
+    foreach(variable IN LISTS case_ENV)
+        if(NOT variable MATCHES "^(empty|[A-Za-z_][A-Za-z0-9_]*=.*)$")
+            list(APPEND mistakes "ENV ${variable} is neither empty nor NAME=value")
+        endif()
+    endforeach()
     foreach(library IN LISTS case_PRELOAD)
-        if(NOT library IN_LIST preload_libraries)
-            list(JOIN preload_libraries ", " known)
+        if(NOT library IN_LIST case_preloads)
+            list(JOIN case_preloads ", " known)
             list(APPEND mistakes "PRELOAD ${library} is not one of: ${known}")
         endif()
     endforeach()
@@ -143,10 +152,13 @@ function(case_find_needs)
             list(APPEND cannot ${case_STDOUT})
         endif()
     endif()
-    if(case_ENV AND CMAKE_HOST_WIN32)
+    if(case_ENV MATCHES "(^|;)empty(;|$)" AND CMAKE_HOST_WIN32)
         list(APPEND cannot "a POSIX host: Windows programs are not started with no environment")
     endif()
-    if(case_PRELOAD AND NOT TARGET other-exception)
+    if(case_TERMINAL AND NOT TARGET pty-run)
+        list(APPEND cannot "a program run natively on a POSIX host, to start at a pseudo-terminal")
+    endif()
+    if(case_PRELOAD AND NOT case_can_preload)
         list(APPEND cannot "a native Linux build, to preload libraries into")
     endif()
     if(case_EXPECT_WRITES)
@@ -165,28 +177,24 @@ endfunction()
 # Adds the test that runs the case, shown as not run where it cannot be.
 function(case_add_test name)
     set(defines "")
-    foreach(keyword IN LISTS case_values case_lists)
+    foreach(keyword IN LISTS case_options case_values case_lists)
         set(value "${case_${keyword}}")
         if(keyword STREQUAL "PROGRAM")
             set(value $<TARGET_FILE:${value}>)
-        elseif(keyword STREQUAL "PRELOAD" AND TARGET other-exception)
+        elseif(keyword STREQUAL "PRELOAD" AND case_can_preload)
             list(TRANSFORM value REPLACE "^(.+)$" "$<TARGET_FILE:\\1>")
         endif()
         # A list reaches the script whole with its separators escaped.
         string(REPLACE ";" "\\;" value "${value}")
         list(APPEND defines -D "${keyword}=${value}")
     endforeach()
-    string(REPLACE ";" "\\;" prefix "${case_prefix}")
-    add_test(NAME ${name}
-        COMMAND ${CMAKE_COMMAND} ${defines}
-            -D "PREFIX=${prefix}"
-            -D "LINE_END=${case_line_end}"
-            -D "STRACE=${STRACE}"
-            -D "SH=${SH}"
-            -D "MKFIFO=${MKFIFO}"
-            -D "WORK=${CMAKE_CURRENT_BINARY_DIR}/cases/$<CONFIG>/${name}"
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/run_case.cmake)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED distance-report-setup)
+    set(line_end ${case_line_end})
+    set(pty_run "")
+    if(case_TERMINAL AND TARGET pty-run)
+        # A terminal shows each line end as CR LF.
+        set(line_end CRLF)
+        set(pty_run $<TARGET_FILE:pty-run>)
+    endif()
     set(asan_options "")
     if(case_EXPECT_WRITES)
         # A sanitizer's leak check cannot run under a tracer; a traced run has
@@ -197,9 +205,24 @@ function(case_add_test name)
         # The sanitizer's runtime need not be the first library loaded.
         list(APPEND asan_options verify_asan_link_order=0)
     endif()
-    if(asan_options)
-        list(JOIN asan_options : asan_options)
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT ASAN_OPTIONS=${asan_options})
+    list(JOIN asan_options : asan_options)
+    string(REPLACE ";" "\\;" prefix "${case_prefix}")
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_COMMAND} ${defines}
+            -D "PREFIX=${prefix}"
+            -D "LINE_END=${line_end}"
+            -D "ASAN_OPTIONS=${asan_options}"
+            -D "STRACE=${STRACE}"
+            -D "SH=${SH}"
+            -D "MKFIFO=${MKFIFO}"
+            -D "PTY_RUN=${pty_run}"
+            -D "WORK=${CMAKE_CURRENT_BINARY_DIR}/cases/$<CONFIG>/${name}"
+            -P "${CMAKE_CURRENT_SOURCE_DIR}/run_case.cmake")
+    # The runner ends a run that takes too long itself; this ends a runner
+    # that would not.
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED distance-report-setup TIMEOUT 60)
+    if(case_WILL_FAIL)
+        set_tests_properties(${name} PROPERTIES WILL_FAIL TRUE)
     endif()
     set(needs ${case_cannot} ${case_lacks})
     if(needs)
@@ -210,7 +233,7 @@ function(case_add_test name)
 endfunction()
 
 function(distance_case name)
-    cmake_parse_arguments(PARSE_ARGV 1 case "" "${case_values}" "${case_lists}")
+    cmake_parse_arguments(PARSE_ARGV 1 case "${case_options}" "${case_values}" "${case_lists}")
     case_check_row(${name} ${ARGN})
     case_find_needs()
     if(case_lacks AND DISTANCE_REPORT_EVERY_CASE)

@@ -1,42 +1,101 @@
-# What the cases run and load besides the shipped program.
+# What the cases run besides the shipped program: builds of its own source
+# with one text replaced, and the helpers and the library that a condition
+# needs where the platform has them.
 
-# Builds of the program's own source with a time that the rule allows, so that
-# the path that computes is run for real. Only the time's value is changed;
-# #line keeps diagnostics and coverage on the real file.
-set(source ${PROJECT_SOURCE_DIR}/src/distance_report.cpp)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
-file(READ ${source} text)
-set(shipped "const std::int32_t time = -10;")
-string(FIND "${text}" "${shipped}" found)
-if(found EQUAL -1)
-    message(FATAL_ERROR "${source} no longer holds `${shipped}`, which the tests replace")
-endif()
+set(source "${PROJECT_SOURCE_DIR}/src/distance_report.cpp")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+file(READ "${source}" source_text)
 # The path as a C string; the folder's name may hold any sign.
-string(REGEX REPLACE "([\\\"])" "\\\\\\1" quoted "${source}")
-foreach(time IN ITEMS 0 7)
-    string(REPLACE "${shipped}" "const std::int32_t time = ${time};" variant "${text}")
-    # Written as it is, and replaced only when it differs, so that an
-    # unchanged copy is not compiled again.
-    set(copy ${CMAKE_CURRENT_BINARY_DIR}/time-${time}/distance_report.cpp)
-    file(WRITE ${copy}.new "#line 1 \"${quoted}\"\n${variant}")
-    file(COPY_FILE ${copy}.new ${copy} ONLY_IF_DIFFERENT)
-    add_executable(distance-report-time-${time} ${copy})
-    target_link_libraries(distance-report-time-${time} PRIVATE distance_report_options)
-    # The source is linted in the program's own build; here the linters would
-    # only find the replaced time always allowed.
-    set_target_properties(distance-report-time-${time} PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
-endforeach()
+string(REGEX REPLACE "([\\\"])" "\\\\\\1" source_quoted "${source}")
 
-# Libraries that a case preloads into the program: other-exception turns its
-# raise of a text into one of another type, so that the catch-all handler is
-# run for real; no-exit-flush ends the process as main returns, so that a line
-# not flushed when it ends is lost. Not under an emulator: that is a host
-# program, and a library for the target, preloaded, would be loaded into it.
-set(preload_libraries other-exception no-exit-flush)
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
-    add_library(other-exception MODULE other_exception.cpp)
-    add_library(no-exit-flush MODULE no_exit_flush.cpp)
-    foreach(library IN LISTS preload_libraries)
-        target_link_libraries(${library} PRIVATE distance_report_options ${CMAKE_DL_LIBS})
+# program_variant(<name> <text> <replacement>)
+#
+# Builds distance-report-<name> from the program's source with <text>, which
+# must occur in it once, replaced. #line keeps diagnostics and coverage on the
+# real file; the replacement may use the headers included ahead of it.
+function(program_variant name text replacement)
+    string(FIND "${source_text}" "${text}" first)
+    string(FIND "${source_text}" "${text}" last REVERSE)
+    if(first EQUAL -1 OR NOT first EQUAL last)
+        message(FATAL_ERROR "${source} no longer holds `${text}` once, which the test-only "
+            "program distance-report-${name} replaces")
+    endif()
+    string(REPLACE "${text}" "${replacement}" variant "${source_text}")
+    # Replaced only when it differs, so that an unchanged copy is not compiled again.
+    set(copy "${CMAKE_CURRENT_BINARY_DIR}/${name}/distance_report.cpp")
+    file(WRITE "${copy}.new"
+        "#include <chrono>\n#include <cstdlib>\n#include <fstream>\n#include <thread>\n"
+        "#line 1 \"${source_quoted}\"\n${variant}")
+    file(COPY_FILE "${copy}.new" "${copy}" ONLY_IF_DIFFERENT)
+    file(REMOVE "${copy}.new")
+    add_executable(distance-report-${name} "${copy}")
+    target_link_libraries(distance-report-${name} PRIVATE distance_report_options)
+    # The source is linted in the program's own build; here the linters would
+    # only find fault with the replacement.
+    set_target_properties(distance-report-${name} PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
+endfunction()
+
+# Times that the rule allows, and the smallest that it refuses.
+program_variant(time-0 "time = -10;" "time = 0;")
+program_variant(time-7 "time = -10;" "time = 7;")
+program_variant(time-minus-1 "time = -10;" "time = -1;")
+# The raise ends the process before any handler runs, so only what was
+# flushed before it is out.
+program_variant(raise-ends "throw \"" "std::_Exit(EXIT_SUCCESS), throw \"")
+# A raise of another type, which only the catch-all handler takes.
+program_variant(raise-int "throw \"Time must be creater or equal to 0!\"" "throw 0")
+# Wrong in one way each, for the cases that show a check failing.
+program_variant(status-1 "return 0;" "return 1;")
+program_variant(stderr "return 0;" "std::cerr << '!'; return 0;")
+program_variant(hangs "return 0;" "std::this_thread::sleep_for(std::chrono::hours(1)); return 0;")
+program_variant(leaves-file "return 0;" "std::ofstream(\"left.txt\") << '!'; return 0;")
+program_variant(getenv "return 0;" "static_cast<void>(std::getenv(\"HOME\")); return 0;")
+
+# quick_exit_program(<target>)
+#
+# Builds <target>-quick-exit, the same program whose process ends as its main
+# returns or calls exit, with no flush of the streams at exit: a line that was
+# not flushed when it ended is lost.
+function(quick_exit_program target)
+    if(TARGET ${target}-quick-exit)
+        return()
+    endif()
+    get_target_property(folder ${target} SOURCE_DIR)
+    get_target_property(relative ${target} SOURCES)
+    set(sources "")
+    foreach(file IN LISTS relative)
+        cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${folder}")
+        list(APPEND sources "${file}")
     endforeach()
+    add_executable(${target}-quick-exit ${sources} "${CMAKE_CURRENT_LIST_DIR}/quick_exit_main.cpp")
+    target_compile_definitions(${target}-quick-exit PRIVATE main=distance_report_main)
+    target_link_libraries(${target}-quick-exit PRIVATE distance_report_options)
+    set_target_properties(${target}-quick-exit PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
+endfunction()
+
+# Libraries that a row may preload, where preloading works.
+set(case_preloads report-lookups)
+set(case_can_preload OFF)
+
+# Helpers that run on the host alongside the program, where it runs natively.
+if(NOT CMAKE_CROSSCOMPILING)
+    # Starts a program at a pseudo-terminal: POSIX hosts only.
+    if(NOT WIN32)
+        add_executable(pty-run pty_run.cpp)
+        target_link_libraries(pty-run PRIVATE distance_report_options)
+        if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+            target_link_libraries(pty-run PRIVATE util)
+        endif()
+    endif()
+    # Reports what the program looks up while its main runs: the loader's
+    # preloading and the C library's start are Linux's.
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        set(case_can_preload ON)
+        add_library(report-lookups MODULE report_lookups.cpp)
+        target_link_libraries(report-lookups PRIVATE distance_report_options ${CMAKE_DL_LIBS})
+        # It is loaded into every process of the run, shells and tracers
+        # among them, so it needs no sanitizer's runtime; unoptimised, the C
+        # library's headers define no inline forms of what it stands in for.
+        target_compile_options(report-lookups PRIVATE -fno-sanitize=all -O0)
+    endif()
 endif()

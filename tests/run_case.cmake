@@ -1,46 +1,62 @@
-# Runs one case of the table in CMakeLists.txt: the program once, in the
-# folder WORK, under the row's conditions, then compares its standard output
-# byte for byte with EXPECT_OUTPUT (each LF as CR LF where LINE_END is CRLF),
-# its writes to standard output with EXPECT_WRITES, its standard error with
-# nothing and its exit status with 0. distance_case.cmake sets the variables:
-# the row's keywords, with files as full paths and targets as their files;
-# PREFIX, what starts the program (a launcher, an emulator); and the full
-# paths of the tools STRACE, SH and MKFIFO, where a row needs them.
+# Runs one case of the table in CMakeLists.txt: the program once, in an empty
+# folder of this run's own under WORK, under the row's conditions, then checks
+# six things: its standard output byte for byte against EXPECT_OUTPUT (each LF
+# as CR LF where LINE_END is CRLF), its writes to standard output against
+# EXPECT_WRITES, its standard error against nothing, its exit status against 0,
+# that it ended within the timeout, and that it left its folder empty. The
+# run's folder goes when the case ends as its row expects (WILL_FAIL: with a
+# failure). distance_case.cmake sets the variables: the row's keywords, with
+# files as full paths and targets as their files; PREFIX, what starts the
+# program (a launcher, an emulator); ASAN_OPTIONS for the sanitizer; and the
+# full paths of the tools STRACE, SH, MKFIFO and PTY_RUN, where a row needs them.
 
 cmake_minimum_required(VERSION 3.25)
 
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+# A folder for each run, so that runs of one case at once do not meet.
+string(RANDOM LENGTH 10 run)
+set(run "${WORK}/${run}")
+set(folder "${run}/folder")
+file(MAKE_DIRECTORY "${folder}")
 set(command ${PREFIX} ${PROGRAM} ${ARGS})
 
-# First, so that what the other conditions set is kept.
-if(ENV STREQUAL "empty")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E environment OUTPUT_VARIABLE variables)
-    string(REGEX MATCHALL "(^|\n)[^=\n]+" names "${variables}")
-    foreach(name IN LISTS names)
-        string(STRIP "${name}" name)
-        unset(ENV{${name}})
-    endforeach()
+# The run's whole environment: the caller's, or none, with the row's values
+# and then the harness's own.
+foreach(variable IN LISTS ENV)
+    if(variable STREQUAL "empty")
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E environment OUTPUT_VARIABLE variables)
+        string(REGEX MATCHALL "(^|\n)[^=\n]+" names "${variables}")
+        foreach(name IN LISTS names)
+            string(STRIP "${name}" name)
+            unset(ENV{${name}})
+        endforeach()
+    else()
+        string(REGEX MATCH "^([^=]+)=(.*)$" variable "${variable}")
+        set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+    endif()
+endforeach()
+if(ASAN_OPTIONS)
+    set(ENV{ASAN_OPTIONS} "${ASAN_OPTIONS}")
 endif()
-
-# Copies beside the run, named from it: the loader splits LD_PRELOAD at blanks
-# and colons, which the build folder may hold.
+# Copies beside the run's folder, named from it: the loader splits LD_PRELOAD
+# at blanks and colons, which the build folder may hold.
 if(PRELOAD)
     set(names "")
     foreach(library IN LISTS PRELOAD)
         cmake_path(GET library FILENAME name)
-        file(COPY_FILE ${library} ${WORK}/${name})
-        list(APPEND names ./${name})
+        file(COPY_FILE "${library}" "${run}/${name}")
+        list(APPEND names ../${name})
     endforeach()
     list(JOIN names " " names)
     set(ENV{LD_PRELOAD} "${names}")
+    # Every process of the run loads them; the program is the one watched.
+    set(ENV{REPORT_LOOKUPS_OF} "${PROGRAM}")
 endif()
 
 if(EXPECT_WRITES)
     # Every write whole (-s) and in hex (-xx), so that each byte can be read
     # back. A launcher's own writes to standard output would count as the
     # program's; valgrind writes to standard error.
-    set(command ${STRACE} -f -qq -s 65536 -xx -e trace=write -o ${WORK}/writes.txt ${command})
+    set(command "${STRACE}" -f -qq -s 65536 -xx -e trace=write -o "${run}/writes.txt" ${command})
 endif()
 
 # The runner's own input is never the program's.
@@ -53,36 +69,40 @@ set(shell_redirects "")
 if(STDIN STREQUAL "closed")
     string(APPEND shell_redirects " <&-")
 elseif(STDIN STREQUAL "open")
-    execute_process(COMMAND ${MKFIFO} ${WORK}/stdin COMMAND_ERROR_IS_FATAL ANY)
-    string(APPEND shell_redirects " <stdin")
+    execute_process(COMMAND "${MKFIFO}" "${run}/stdin" COMMAND_ERROR_IS_FATAL ANY)
+    string(APPEND shell_redirects " <../stdin")
 elseif(STDIN)
-    set(input ${STDIN})
+    set(input "${STDIN}")
 endif()
-set(redirects INPUT_FILE ${input} ERROR_FILE ${WORK}/stderr.txt)
+set(redirects INPUT_FILE "${input}" ERROR_FILE "${run}/stderr.txt")
 if(STDOUT STREQUAL "closed")
     string(APPEND shell_redirects " >&-")
 elseif(STDOUT)
-    list(APPEND redirects OUTPUT_FILE ${STDOUT})
+    list(APPEND redirects OUTPUT_FILE "${STDOUT}")
 else()
-    list(APPEND redirects OUTPUT_FILE ${WORK}/stdout.txt)
+    list(APPEND redirects OUTPUT_FILE "${run}/stdout.txt")
 endif()
 # Only a shell can start a program with a stream closed or held open.
 if(STDIN STREQUAL "open")
     # The shell holds the pipe's writing end until the program ends and writes
     # nothing, so that a read waits, as at a terminal where nobody types.
-    set(command ${SH} -c "\"$@\"${shell_redirects} & exec 3>stdin\nwait $!" sh ${command})
+    set(command "${SH}" -c "\"$@\"${shell_redirects} & exec 3>../stdin\nwait $!" sh ${command})
 elseif(shell_redirects)
-    set(command ${SH} -c "exec \"$@\"${shell_redirects}" sh ${command})
+    set(command "${SH}" -c "exec \"$@\"${shell_redirects}" sh ${command})
+endif()
+if(TERMINAL)
+    set(command "${PTY_RUN}" ${command})
 endif()
 
 # The program ends at once; a few seconds are enough under valgrind or an
 # emulator, and a program that waits for input fails here instead of hanging.
-execute_process(COMMAND ${command} ${redirects} WORKING_DIRECTORY ${WORK} TIMEOUT 10 RESULT_VARIABLE status)
+execute_process(COMMAND ${command} ${redirects} WORKING_DIRECTORY "${folder}" TIMEOUT 10
+    RESULT_VARIABLE status)
 
 # A file's bytes as a list of two-digit hex codes: read as text, CMake would
 # drop the CR of every CR LF.
 function(read_bytes file out)
-    file(READ ${file} hex HEX)
+    file(READ "${file}" hex HEX)
     string(REGEX MATCHALL ".." bytes "${hex}")
     set(${out} "${bytes}" PARENT_SCOPE)
 endfunction()
@@ -113,11 +133,11 @@ endfunction()
 set(failures "")
 
 if(EXPECT_OUTPUT)
-    read_bytes(${EXPECT_OUTPUT} expected)
+    read_bytes("${EXPECT_OUTPUT}" expected)
     if(LINE_END STREQUAL "CRLF")
         list(TRANSFORM expected REPLACE "^0a$" "0d;0a")
     endif()
-    read_bytes(${WORK}/stdout.txt actual)
+    read_bytes("${run}/stdout.txt" actual)
     if(NOT "${actual}" STREQUAL "${expected}")
         escape("${expected}" expected)
         escape("${actual}" actual)
@@ -125,20 +145,10 @@ if(EXPECT_OUTPUT)
     endif()
 endif()
 
-read_bytes(${WORK}/stderr.txt actual)
-if(actual)
-    escape("${actual}" actual)
-    string(APPEND failures "stderr:\n  expected \"\"\n  actual   \"${actual}\"\n")
-endif()
-
-if(NOT "${status}" STREQUAL "0")
-    string(APPEND failures "exit status:\n  expected 0\n  actual   ${status}\n")
-endif()
-
 if(EXPECT_WRITES)
-    file(STRINGS ${EXPECT_WRITES} expected)
+    file(STRINGS "${EXPECT_WRITES}" expected)
     set(actual "")
-    file(STRINGS ${WORK}/writes.txt calls REGEX "write\\(1, \"")
+    file(STRINGS "${run}/writes.txt" calls REGEX "write\\(1, \"")
     foreach(call IN LISTS calls)
         string(REGEX MATCH "write\\(1, \"([^\"]*)\"" call "${call}")
         string(REPLACE "\\x" ";" bytes "${CMAKE_MATCH_1}")
@@ -154,7 +164,28 @@ if(EXPECT_WRITES)
     endif()
 endif()
 
+read_bytes("${run}/stderr.txt" actual)
+if(actual)
+    escape("${actual}" actual)
+    string(APPEND failures "stderr:\n  expected \"\"\n  actual   \"${actual}\"\n")
+endif()
+
+# A run that timed out has a text for its status.
+if(NOT "${status}" STREQUAL "0")
+    string(APPEND failures "exit status:\n  expected 0\n  actual   ${status}\n")
+endif()
+
+file(GLOB left RELATIVE "${folder}" "${folder}/*")
+if(left)
+    list(JOIN left ", " left)
+    string(APPEND failures "working folder:\n  expected empty\n  actual   ${left}\n")
+endif()
+
+# Kept, to be looked into, when the case ends otherwise than its row expects.
+if((failures AND WILL_FAIL) OR (NOT failures AND NOT WILL_FAIL))
+    file(REMOVE_RECURSE "${run}")
+endif()
 if(failures)
     list(JOIN command " " command)
-    message(FATAL_ERROR "${command}\n${failures}")
+    message(FATAL_ERROR "${command}\n  in ${folder}\n${failures}")
 endif()
