@@ -44,18 +44,23 @@ program_variant(time-minus-1 "time = -10;" "time = -1;")
 program_variant(raise-ends "throw \"" "std::_Exit(EXIT_SUCCESS), throw \"")
 # A raise of another type, which only the catch-all handler takes.
 program_variant(raise-int "throw \"Time must be creater or equal to 0!\"" "throw 0")
-# Wrong in one way each, for the cases that show a check failing.
-program_variant(status-1 "return 0;" "return 1;")
-program_variant(stderr "return 0;" "std::cerr << '!'; return 0;")
-program_variant(hangs "return 0;" "std::this_thread::sleep_for(std::chrono::hours(1)); return 0;")
-program_variant(leaves-file "return 0;" "std::ofstream(\"left.txt\") << '!'; return 0;")
-program_variant(getenv "return 0;" "static_cast<void>(std::getenv(\"HOME\")); return 0;")
+# Wrong in one way each, for the cases that show a check of the runner failing:
+# each does its wrong thing as it writes the label, or registers it for exit.
+set(label "\"Speed multiply by time (meter) = \"")
+macro(wrong_variant name wrong)
+    program_variant(${name} "${label}" "(static_cast<void>(${wrong}), ${label})")
+endmacro()
+wrong_variant(status-1 "std::atexit([] { std::_Exit(1); })")
+wrong_variant(stderr "std::cerr << '!'")
+wrong_variant(hangs "std::atexit([] { std::this_thread::sleep_for(std::chrono::hours(1)); })")
+wrong_variant(leaves-file "std::ofstream(\"left.txt\") << '!'")
+wrong_variant(getenv "std::getenv(\"HOME\")")
 
 # quick_exit_program(<target>)
 #
-# Builds <target>-quick-exit, the same program whose process ends as its main
-# returns or calls exit, with no flush of the streams at exit: a line that was
-# not flushed when it ended is lost.
+# Builds <target>-quick-exit: <target> with quick_exit.cpp linked in.
+add_library(quick-exit OBJECT quick_exit.cpp)
+target_link_libraries(quick-exit PRIVATE distance_report_options)
 function(quick_exit_program target)
     if(TARGET ${target}-quick-exit)
         return()
@@ -67,9 +72,8 @@ function(quick_exit_program target)
         cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${folder}")
         list(APPEND sources "${file}")
     endforeach()
-    add_executable(${target}-quick-exit ${sources} "${CMAKE_CURRENT_LIST_DIR}/quick_exit_main.cpp")
-    target_compile_definitions(${target}-quick-exit PRIVATE main=distance_report_main)
-    target_link_libraries(${target}-quick-exit PRIVATE distance_report_options)
+    add_executable(${target}-quick-exit ${sources})
+    target_link_libraries(${target}-quick-exit PRIVATE quick-exit distance_report_options)
     set_target_properties(${target}-quick-exit PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
 endfunction()
 
