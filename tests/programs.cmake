@@ -101,5 +101,11 @@ if(NOT CMAKE_CROSSCOMPILING)
         # among them, so it needs no sanitizer's runtime; unoptimised, the C
         # library's headers define no inline forms of what it stands in for.
         target_compile_options(report-lookups PRIVATE -fno-sanitize=all -O0)
+        # Its definitions name their parameters; the C library's reserved
+        # names are not for it to take.
+        if(CMAKE_CXX_CLANG_TIDY)
+            set_target_properties(report-lookups PROPERTIES CXX_CLANG_TIDY
+                "${CMAKE_CXX_CLANG_TIDY};--checks=-readability-inconsistent-declaration-parameter-name")
+        endif()
     endif()
 endif()

@@ -4,8 +4,10 @@
 // and copies every byte that the terminal receives to standard output. Nobody
 // types at the terminal and it stays open until the program ends, so a read
 // from it waits. The program's standard error stays this one's, and the exit
-// status is the program's.
+// status is the program's, or 128 and the signal that ended it.
+#include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -16,38 +18,48 @@
 #include <pty.h>
 #endif
 
+namespace {
+constexpr int own_failure_status = 2;
+constexpr std::size_t chunk = 4096;
+constexpr int exec_failed_status = 127;
+constexpr int signal_status = 128;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fputs("usage: pty-run <program> [<arg>...]\n", stderr);
-        return 2;
+        static_cast<void>(std::fputs("usage: pty-run <program> [<arg>...]\n", stderr));
+        return own_failure_status;
     }
     // A copy that the program does not inherit: its own fd 2 is made from it.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
     const int error = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     int terminal = -1;
     const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (child < 0) {
-        std::perror("pty-run: forkpty");
-        return 2;
+    if (error < 0 || child < 0) {
+        std::perror("pty-run");
+        return own_failure_status;
     }
     if (child == 0) {
         dup2(error, STDERR_FILENO);
+        // The arguments after this one's name, as the C interface hands them on.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic)
         execv(argv[1], argv + 1);
         std::perror("pty-run: execv");
-        _exit(127);
+        _exit(exec_failed_status);
     }
     // Read to the end, which the terminal reports as an error once the
     // program and all that it started have closed it.
-    char bytes[4096];
+    std::array<char, chunk> bytes {};
     for (;;) {
-        const ssize_t count = read(terminal, bytes, sizeof bytes);
+        const ssize_t count = read(terminal, bytes.data(), bytes.size());
         if (count > 0) {
-            std::fwrite(bytes, 1, static_cast<size_t>(count), stdout);
+            static_cast<void>(std::fwrite(bytes.data(), 1, static_cast<size_t>(count), stdout));
         } else if (count == 0 || errno != EINTR) {
             break;
         }
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : signal_status + WTERMSIG(status);
 }

@@ -9,30 +9,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
-#include <wchar.h>
 
 namespace {
-bool watching = false;
-
-void report(const char* call)
+bool& watching()
 {
-    if (!watching) {
+    static bool watching = false;
+    return watching;
+}
+
+void report(std::string_view call)
+{
+    if (!watching()) {
         return;
     }
     // Straight to the descriptor: the streams might look something up.
-    const char prefix[] = "report-lookups: the program called ";
-    static_cast<void>(write(STDERR_FILENO, prefix, sizeof prefix - 1));
-    static_cast<void>(write(STDERR_FILENO, call, std::strlen(call)));
-    static_cast<void>(write(STDERR_FILENO, "\n", 1));
+    for (const std::string_view part : { std::string_view("report-lookups: the program called "), call,
+             std::string_view("\n") }) {
+        static_cast<void>(write(STDERR_FILENO, part.data(), part.size()));
+    }
 }
 
-template <typename Function> Function next(const char* name)
+template <typename Function>
+Function next(const char* name)
 {
     // dlsym hands back the next definition as a plain pointer.
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
@@ -48,27 +54,34 @@ mode_t mode_of(int flags, va_list arguments)
 }
 
 using main_function = int (*)(int, char**, char**);
-main_function program_main = nullptr;
+
+main_function& program_main()
+{
+    static main_function main = nullptr;
+    return main;
+}
 
 int watched_main(int argc, char** argv, char** envp)
 {
     const char* watched = std::getenv("REPORT_LOOKUPS_OF");
-    watching = watched != nullptr && std::strcmp(watched, argv[0]) == 0;
-    const int status = program_main(argc, argv, envp);
-    watching = false;
+    watching() = watched != nullptr && std::strcmp(watched, *argv) == 0;
+    const int status = program_main()(argc, argv, envp);
+    watching() = false;
     return status;
 }
 }
 
-// NOLINTBEGIN(cppcoreguidelines-macro-usage,bugprone-macro-parentheses,cppcoreguidelines-pro-type-vararg,cert-dcl50-cpp,bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+// The C library's names and signatures, variadic ones among them, with a
+// va_list, an array; a macro for each kind of definition.
+// NOLINTBEGIN(cppcoreguidelines-macro-usage,bugprone-macro-parentheses,cppcoreguidelines-pro-type-vararg,cert-dcl50-cpp,bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cppcoreguidelines-pro-bounds-array-to-pointer-decay)
 
 // Stands in front of the C library's function of the same name.
-#define WATCH(result, name, parameters, arguments)                                                                    \
-    extern "C" result name parameters                                                                                  \
-    {                                                                                                                  \
-        report(#name);                                                                                                 \
-        static const auto real = next<result(*) parameters>(#name);                                                    \
-        return real arguments;                                                                                         \
+#define WATCH(result, name, parameters, arguments)                  \
+    extern "C" result name parameters                               \
+    {                                                               \
+        report(#name);                                              \
+        static const auto real = next<result(*) parameters>(#name); \
+        return real arguments;                                      \
     }
 
 WATCH(char*, getenv, (const char* name), (name))
@@ -80,7 +93,7 @@ WATCH(FILE*, freopen, (const char* path, const char* mode, FILE* stream), (path,
 WATCH(DIR*, opendir, (const char* path), (path))
 WATCH(ssize_t, read, (int file, void* bytes, size_t count), (file, bytes, count))
 WATCH(ssize_t, readv, (int file, const iovec* parts, int count), (file, parts, count))
-WATCH(ssize_t, pread, (int file, void* bytes, size_t count, off_t at), (file, bytes, count, at))
+WATCH(ssize_t, pread, (int file, void* bytes, size_t count, off_t offset), (file, bytes, count, offset))
 WATCH(int, getc, (FILE * stream), (stream))
 WATCH(int, fgetc, (FILE * stream), (stream))
 WATCH(wint_t, getwc, (FILE * stream), (stream))
@@ -92,16 +105,16 @@ WATCH(ssize_t, __getdelim, (char** line, size_t* size, int end, FILE* stream), (
 WATCH(ssize_t, getline, (char** line, size_t* size, FILE* stream), (line, size, stream))
 
 // The opening calls whose mode is an optional argument.
-#define WATCH_OPEN(name, parameters, arguments)                                                                        \
-    extern "C" int name parameters                                                                                     \
-    {                                                                                                                  \
-        report(#name);                                                                                                 \
-        va_list rest;                                                                                                  \
-        va_start(rest, flags);                                                                                         \
-        const mode_t mode = mode_of(flags, rest);                                                                      \
-        va_end(rest);                                                                                                  \
-        static const auto real = next<int (*) parameters>(#name);                                                      \
-        return real arguments;                                                                                         \
+#define WATCH_OPEN(name, parameters, arguments)                  \
+    extern "C" int name parameters                               \
+    {                                                            \
+        report(#name);                                           \
+        va_list rest;                                            \
+        va_start(rest, flags);                                   \
+        const mode_t mode = mode_of(flags, rest);                \
+        va_end(rest);                                            \
+        static const auto real = next<int(*) parameters>(#name); \
+        return real arguments;                                   \
     }
 
 WATCH_OPEN(open, (const char* path, int flags, ...), (path, flags, mode))
@@ -137,8 +150,8 @@ extern "C" int __libc_start_main(main_function main, int argc, char** argv, void
 {
     using start_function = int (*)(main_function, int, char**, void (*)(), void (*)(), void (*)(), void*);
     static const auto real = next<start_function>("__libc_start_main");
-    program_main = main;
+    program_main() = main;
     return real(watched_main, argc, argv, init, fini, rtld_fini, stack_end);
 }
 
-// NOLINTEND(cppcoreguidelines-macro-usage,bugprone-macro-parentheses,cppcoreguidelines-pro-type-vararg,cert-dcl50-cpp,bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+// NOLINTEND(cppcoreguidelines-macro-usage,bugprone-macro-parentheses,cppcoreguidelines-pro-type-vararg,cert-dcl50-cpp,bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cppcoreguidelines-pro-bounds-array-to-pointer-decay)
