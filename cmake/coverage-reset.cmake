@@ -4,7 +4,13 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-file(GLOB_RECURSE counts "${TREE}/*.gcda")
+if(NOT TREE)
+    message(FATAL_ERROR "usage: cmake -D TREE=<build tree> -P coverage-reset.cmake")
+endif()
+# The tree's own [, ], * and ? are signs of a pattern, so each is matched as itself.
+string(REGEX REPLACE "([][*?])" "[\\1]" tree "${TREE}")
+
+file(GLOB_RECURSE counts "${tree}/*.gcda")
 if(counts)
     file(REMOVE ${counts})
 endif()

@@ -54,12 +54,17 @@ int main(int argc, char** argv)
     for (;;) {
         const ssize_t count = read(terminal, bytes.data(), bytes.size());
         if (count > 0) {
-            static_cast<void>(std::fwrite(bytes.data(), 1, static_cast<size_t>(count), stdout));
+            static_cast<void>(std::fwrite(bytes.data(), 1, static_cast<std::size_t>(count), stdout));
         } else if (count == 0 || errno != EINTR) {
             break;
         }
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            std::perror("pty-run: waitpid");
+            return own_failure_status;
+        }
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : signal_status + WTERMSIG(status);
 }

@@ -1,10 +1,10 @@
 // Preloaded by the case that checks that the program looks nothing up. While
 // the main of the program that REPORT_LOOKUPS_OF names runs, every call below
-// (the ways a C++ program asks for an environment value, opens a file or reads
-// its input, through the C library or the C++ streams) is named on standard
-// error, where the case expects nothing, and then goes on as usual. Other
-// processes of the run, and the loader and the start and end of the program,
-// are not watched.
+// (the C library's usual ways to ask for an environment value, open a file or
+// read input, those of the C++ streams among them) is named on standard error,
+// where the case expects nothing, and then goes on as usual. Other processes
+// of the run, the loader, the program's static objects and its exit are not
+// watched, and neither are raw system calls.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +95,14 @@ WATCH(ssize_t, read, (int file, void* bytes, size_t count), (file, bytes, count)
 WATCH(ssize_t, readv, (int file, const iovec* parts, int count), (file, parts, count))
 WATCH(ssize_t, pread, (int file, void* bytes, size_t count, off_t offset), (file, bytes, count, offset))
 WATCH(int, getc, (FILE * stream), (stream))
+WATCH(int, getc_unlocked, (FILE * stream), (stream))
+WATCH(int, getchar, (), ())
+WATCH(int, getchar_unlocked, (), ())
+WATCH(wint_t, getwchar, (), ())
+WATCH(int, fgetc_unlocked, (FILE * stream), (stream))
+WATCH(wchar_t*, fgetws, (wchar_t * line, int size, FILE* stream), (line, size, stream))
+WATCH(char*, fgets_unlocked, (char* line, int size, FILE* stream), (line, size, stream))
+WATCH(size_t, fread_unlocked, (void* items, size_t size, size_t count, FILE* stream), (items, size, count, stream))
 WATCH(int, fgetc, (FILE * stream), (stream))
 WATCH(wint_t, getwc, (FILE * stream), (stream))
 WATCH(wint_t, fgetwc, (FILE * stream), (stream))

@@ -8,9 +8,14 @@
 # failure). distance_case.cmake sets the variables: the row's keywords, with
 # files as full paths and targets as their files; PREFIX, what starts the
 # program (a launcher, an emulator); ASAN_OPTIONS for the sanitizer; and the
-# full paths of the tools STRACE, SH, MKFIFO and PTY_RUN, where a row needs them.
+# full paths of the tools STRACE, SH, MKFIFO and PTY_RUN, each empty where
+# this machine lacks it.
 
 cmake_minimum_required(VERSION 3.25)
+
+if(NOT WORK)
+    message(FATAL_ERROR "usage: cmake -D WORK=<folder> [-D <keyword>=<value>...] -P run_case.cmake")
+endif()
 
 # A folder for each run, so that runs of one case at once do not meet.
 string(RANDOM LENGTH 10 run)
@@ -20,7 +25,7 @@ file(MAKE_DIRECTORY "${folder}")
 set(command ${PREFIX} ${PROGRAM} ${ARGS})
 
 # The run's whole environment: the caller's, or none, with the row's values
-# and then the harness's own.
+# in their order, and then the harness's own.
 foreach(variable IN LISTS ENV)
     if(variable STREQUAL "empty")
         execute_process(COMMAND "${CMAKE_COMMAND}" -E environment OUTPUT_VARIABLE variables)
@@ -33,6 +38,10 @@ foreach(variable IN LISTS ENV)
         string(REGEX MATCH "^([^=]+)=(.*)$" variable "${variable}")
         set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
     endif()
+endforeach()
+# The sanitizers' options are the harness's alone, whatever the caller has.
+foreach(sanitizer IN ITEMS ASAN LSAN UBSAN)
+    unset(ENV{${sanitizer}_OPTIONS})
 endforeach()
 if(ASAN_OPTIONS)
     set(ENV{ASAN_OPTIONS} "${ASAN_OPTIONS}")
@@ -175,7 +184,9 @@ if(NOT "${status}" STREQUAL "0")
     string(APPEND failures "exit status:\n  expected 0\n  actual   ${status}\n")
 endif()
 
-file(GLOB left RELATIVE "${folder}" "${folder}/*")
+# The folder's own [, ], * and ? are signs of a pattern, so each is matched as itself.
+string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${folder}")
+file(GLOB left RELATIVE "${folder}" "${pattern}/*")
 if(left)
     list(JOIN left ", " left)
     string(APPEND failures "working folder:\n  expected empty\n  actual   ${left}\n")
@@ -185,7 +196,9 @@ endif()
 if((failures AND WILL_FAIL) OR (NOT failures AND NOT WILL_FAIL))
     file(REMOVE_RECURSE "${run}")
 endif()
+list(JOIN command " " command)
 if(failures)
-    list(JOIN command " " command)
     message(FATAL_ERROR "${command}\n  in ${folder}\n${failures}")
+elseif(WILL_FAIL)
+    message(NOTICE "${command}\n  in ${folder}\npassed every check, though its row expects one to fail")
 endif()
