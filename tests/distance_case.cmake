@@ -3,8 +3,9 @@
 # runs run_case.cmake. A new condition is a keyword below, its checks in
 # case_check_row() and case_find_needs(), and its use in run_case.cmake.
 
-set(case_options TERMINAL WILL_FAIL)
-set(case_values PROGRAM STDIN STDOUT EXIT EXPECT_OUTPUT EXPECT_WRITES)
+set(case_options TERMINAL)
+set(case_values PROGRAM STDIN STDOUT EXIT EXPECT_OUTPUT EXPECT_WRITES WILL_FAIL)
+set(case_checks stdout writes stderr status timeout folder)
 set(case_lists ARGS ENV PRELOAD)
 
 # The launcher and the emulator are run by their full paths, so that a case
@@ -96,6 +97,10 @@ function(case_check_row name)
             list(APPEND mistakes "PRELOAD ${library} is not one of: ${known}")
         endif()
     endforeach()
+    if(DEFINED case_WILL_FAIL AND NOT case_WILL_FAIL IN_LIST case_checks)
+        list(JOIN case_checks ", " checks)
+        list(APPEND mistakes "WILL_FAIL ${case_WILL_FAIL} is not one of: ${checks}")
+    endif()
     if(DEFINED case_STDOUT AND DEFINED case_EXPECT_OUTPUT)
         list(APPEND mistakes "EXPECT_OUTPUT is not compared when STDOUT sends it elsewhere")
     elseif(NOT DEFINED case_STDOUT AND NOT DEFINED case_EXPECT_OUTPUT)
@@ -221,7 +226,7 @@ function(case_add_test name)
     # The runner ends a run that takes too long itself; this ends a runner
     # that would not.
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED distance-report-setup TIMEOUT 60)
-    if(case_WILL_FAIL)
+    if(DEFINED case_WILL_FAIL)
         set_tests_properties(${name} PROPERTIES WILL_FAIL TRUE)
     endif()
     set(needs ${case_cannot} ${case_lacks})

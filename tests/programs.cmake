@@ -8,19 +8,27 @@ file(READ "${source}" source_text)
 # The path as a C string; the folder's name may hold any sign.
 string(REGEX REPLACE "([\\\"])" "\\\\\\1" source_quoted "${source}")
 
-# program_variant(<name> <text> <replacement>)
+# program_variant(<name> <text> <replacement> [<text> <replacement>]...)
 #
-# Builds distance-report-<name> from the program's source with <text>, which
-# must occur in it once, replaced. #line keeps diagnostics and coverage on the
-# real file; the replacement may use the headers included ahead of it.
-function(program_variant name text replacement)
-    string(FIND "${source_text}" "${text}" first)
-    string(FIND "${source_text}" "${text}" last REVERSE)
-    if(first EQUAL -1 OR NOT first EQUAL last)
-        message(FATAL_ERROR "${source} no longer holds `${text}` once, which the test-only "
-            "program distance-report-${name} replaces")
-    endif()
-    string(REPLACE "${text}" "${replacement}" variant "${source_text}")
+# Builds distance-report-<name> from the program's source with each <text>,
+# which must occur in it once, replaced. #line keeps diagnostics and coverage
+# on the real file; a replacement may use the headers included ahead of it.
+function(program_variant name)
+    set(variant "${source_text}")
+    # By index, as a list would split a replacement at its every ;.
+    math(EXPR last "${ARGC} - 1")
+    foreach(index RANGE 1 ${last} 2)
+        math(EXPR next "${index} + 1")
+        set(text "${ARGV${index}}")
+        set(replacement "${ARGV${next}}")
+        string(FIND "${source_text}" "${text}" first)
+        string(FIND "${source_text}" "${text}" last REVERSE)
+        if(first EQUAL -1 OR NOT first EQUAL last)
+            message(FATAL_ERROR "${source} no longer holds `${text}` once, which the test-only "
+                "program distance-report-${name} replaces")
+        endif()
+        string(REPLACE "${text}" "${replacement}" variant "${variant}")
+    endforeach()
     # Replaced only when it differs, so that an unchanged copy is not compiled again.
     set(copy "${CMAKE_CURRENT_BINARY_DIR}/${name}/distance_report.cpp")
     file(WRITE "${copy}.new"
@@ -55,6 +63,18 @@ wrong_variant(stderr "std::cerr << '!'")
 wrong_variant(hangs "std::atexit([] { std::this_thread::sleep_for(std::chrono::hours(1)); })")
 wrong_variant(leaves-file "std::ofstream(\"left.txt\") << '!'")
 wrong_variant(getenv "std::getenv(\"HOME\")")
+# Each reacts to a condition of a row, for the cases that show the condition
+# reaching the program: ahead of the label they write their count of
+# arguments or a variable's value; at exit, the first byte of their input or
+# a text, or on standard error that a write failed. One line each, so that
+# #line still holds.
+wrong_variant(echo-input "std::atexit([] { std::cout << std::cin.peek(); })")
+program_variant(echo-args "int main()" "int main(int argc, char**)"
+    "${label}" "(std::cout << argc - 1 << ' ', ${label})")
+wrong_variant(echo-env
+    "std::cout << [] { const char* value = std::getenv(\"DISTANCE_REPORT_PROBE\"); return value != nullptr ? value : \"\"; }()")
+wrong_variant(writes-at-exit "std::atexit([] { std::cout << \"at exit\"; })")
+wrong_variant(says-write-failed "std::atexit([] { if (!std::cout.flush()) { std::cerr << \"a write failed\"; } })")
 
 # quick_exit_program(<target>)
 #

@@ -54,7 +54,8 @@ int main(int argc, char** argv)
     for (;;) {
         const ssize_t count = read(terminal, bytes.data(), bytes.size());
         if (count > 0) {
-            static_cast<void>(std::fwrite(bytes.data(), 1, static_cast<std::size_t>(count), stdout));
+            // Unbuffered, so that what came is out even if this is killed.
+            static_cast<void>(write(STDOUT_FILENO, bytes.data(), static_cast<std::size_t>(count)));
         } else if (count == 0 || errno != EINTR) {
             break;
         }

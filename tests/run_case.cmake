@@ -3,9 +3,8 @@
 # six things: its standard output byte for byte against EXPECT_OUTPUT (each LF
 # as CR LF where LINE_END is CRLF), its writes to standard output against
 # EXPECT_WRITES, its standard error against nothing, its exit status against 0,
-# that it ended within the timeout, and that it left its folder empty. The
-# run's folder goes when the case ends as its row expects (WILL_FAIL: with a
-# failure). distance_case.cmake sets the variables: the row's keywords, with
+# that it ended within the timeout, and that it left its folder empty. With
+# WILL_FAIL, it fails only when that one check fails alone. distance_case.cmake sets the variables: the row's keywords, with
 # files as full paths and targets as their files; PREFIX, what starts the
 # program (a launcher, an emulator); ASAN_OPTIONS for the sanitizer; and the
 # full paths of the tools STRACE, SH, MKFIFO and PTY_RUN, each empty where
@@ -139,7 +138,9 @@ function(escape bytes out)
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# The text of every failed check, and the checks' names.
 set(failures "")
+set(failed "")
 
 if(EXPECT_OUTPUT)
     read_bytes("${EXPECT_OUTPUT}" expected)
@@ -151,6 +152,7 @@ if(EXPECT_OUTPUT)
         escape("${expected}" expected)
         escape("${actual}" actual)
         string(APPEND failures "stdout:\n  expected \"${expected}\"\n  actual   \"${actual}\"\n")
+        list(APPEND failed stdout)
     endif()
 endif()
 
@@ -170,6 +172,7 @@ if(EXPECT_WRITES)
         list(JOIN actual "\"\n    \"" actual)
         string(APPEND failures
             "writes to stdout:\n  expected\n    \"${expected}\"\n  actual\n    \"${actual}\"\n")
+        list(APPEND failed writes)
     endif()
 endif()
 
@@ -177,11 +180,16 @@ read_bytes("${run}/stderr.txt" actual)
 if(actual)
     escape("${actual}" actual)
     string(APPEND failures "stderr:\n  expected \"\"\n  actual   \"${actual}\"\n")
+    list(APPEND failed stderr)
 endif()
 
 # A run that timed out has a text for its status.
-if(NOT "${status}" STREQUAL "0")
+if(status MATCHES "timeout")
+    string(APPEND failures "end:\n  expected within 10 seconds\n  actual   ${status}\n")
+    list(APPEND failed timeout)
+elseif(NOT "${status}" STREQUAL "0")
     string(APPEND failures "exit status:\n  expected 0\n  actual   ${status}\n")
+    list(APPEND failed status)
 endif()
 
 # The folder's own [, ], * and ? are signs of a pattern, so each is matched as itself.
@@ -190,15 +198,24 @@ file(GLOB left RELATIVE "${folder}" "${pattern}/*")
 if(left)
     list(JOIN left ", " left)
     string(APPEND failures "working folder:\n  expected empty\n  actual   ${left}\n")
+    list(APPEND failed folder)
 endif()
 
-# Kept, to be looked into, when the case ends otherwise than its row expects.
-if((failures AND WILL_FAIL) OR (NOT failures AND NOT WILL_FAIL))
-    file(REMOVE_RECURSE "${run}")
-endif()
+# The run's folder is kept, to be looked into, when the case ends otherwise
+# than its row expects.
 list(JOIN command " " command)
-if(failures)
+if(WILL_FAIL)
+    # CTest counts the case as passed only when this fails, which it does only
+    # when the one check that the row names has failed, alone.
+    if(failed STREQUAL WILL_FAIL)
+        file(REMOVE_RECURSE "${run}")
+        message(FATAL_ERROR "${command}\nfailed the ${WILL_FAIL} check alone, as its row expects:\n${failures}")
+    endif()
+    list(JOIN failed ", " failed)
+    message(NOTICE "${command}\n  in ${folder}\nwas to fail the ${WILL_FAIL} check alone, "
+        "but failed: ${failed}\n${failures}")
+elseif(failures)
     message(FATAL_ERROR "${command}\n  in ${folder}\n${failures}")
-elseif(WILL_FAIL)
-    message(NOTICE "${command}\n  in ${folder}\npassed every check, though its row expects one to fail")
+else()
+    file(REMOVE_RECURSE "${run}")
 endif()
