@@ -12,7 +12,7 @@ target_link_options(distance_report_options INTERFACE --coverage)
 # so they are cleared before any case runs, and the report is of this run alone.
 if(BUILD_TESTING)
     add_test(NAME coverage-reset
-        COMMAND ${CMAKE_COMMAND} -D TREE=${PROJECT_BINARY_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/coverage-reset.cmake)
+        COMMAND "${CMAKE_COMMAND}" -D "TREE=${PROJECT_BINARY_DIR}" -P "${CMAKE_CURRENT_LIST_DIR}/coverage-reset.cmake")
     set_tests_properties(coverage-reset PROPERTIES FIXTURES_SETUP distance-report-setup)
 endif()
 
@@ -28,6 +28,6 @@ add_custom_target(coverage-report
         --exclude-unreachable-branches
         --print-summary
         --fail-under-line 100
-        ${PROJECT_BINARY_DIR}
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        "${PROJECT_BINARY_DIR}"
+    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     VERBATIM)

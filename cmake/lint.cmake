@@ -5,13 +5,13 @@
 
 # The program, and the tests' helpers where they build.
 set(linted src/distance_report.cpp)
-set(scopes ${PROJECT_SOURCE_DIR})
+set(scopes "${PROJECT_SOURCE_DIR}")
 foreach(helper IN ITEMS quick-exit pty-run report-lookups)
     if(TARGET ${helper})
         get_target_property(sources ${helper} SOURCES)
         list(TRANSFORM sources PREPEND tests/)
         list(APPEND linted ${sources})
-        list(APPEND scopes ${PROJECT_SOURCE_DIR}/tests)
+        list(APPEND scopes "${PROJECT_SOURCE_DIR}/tests")
     endif()
 endforeach()
 
@@ -25,14 +25,14 @@ endforeach()
 # A source is checked only when it compiles, so it compiles again whenever what
 # checks it changes: .clang-tidy, or either command line, kept in a file that
 # is replaced only when they differ.
-set(commands ${PROJECT_BINARY_DIR}/lint-commands.txt)
-file(WRITE ${commands}.new "${CMAKE_CXX_CLANG_TIDY}\n${CMAKE_CXX_CPPCHECK}\n")
-file(COPY_FILE ${commands}.new ${commands} ONLY_IF_DIFFERENT)
+set(commands "${PROJECT_BINARY_DIR}/lint-commands.txt")
+file(WRITE "${commands}.new" "${CMAKE_CXX_CLANG_TIDY}\n${CMAKE_CXX_CPPCHECK}\n")
+file(COPY_FILE "${commands}.new" "${commands}" ONLY_IF_DIFFERENT)
 set_source_files_properties(${linted} DIRECTORY ${scopes}
     PROPERTIES OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/.clang-tidy;${commands}")
 
 # Out of date on every build, so it always reads .clang-format as it is.
 add_custom_target(format-check ALL
     COMMAND ${clang_format} --dry-run -Werror ${linted}
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     VERBATIM)
