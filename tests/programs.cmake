@@ -33,6 +33,7 @@ function(program_variant name)
     set(copy "${CMAKE_CURRENT_BINARY_DIR}/${name}/distance_report.cpp")
     file(WRITE "${copy}.new"
         "#include <chrono>\n#include <cstdlib>\n#include <fstream>\n#include <thread>\n"
+        "void distance_report_end_at_once();\n"
         "#line 1 \"${source_quoted}\"\n${variant}")
     file(COPY_FILE "${copy}.new" "${copy}" ONLY_IF_DIFFERENT)
     file(REMOVE "${copy}.new")
@@ -43,13 +44,18 @@ function(program_variant name)
     set_target_properties(distance-report-${name} PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
 endfunction()
 
+# What ends a process at once, as it exits or when it is called.
+add_library(quick-exit OBJECT quick_exit.cpp)
+target_link_libraries(quick-exit PRIVATE distance_report_options)
+
 # Times that the rule allows, and the smallest that it refuses.
 program_variant(time-0 "time = -10;" "time = 0;")
 program_variant(time-7 "time = -10;" "time = 7;")
 program_variant(time-minus-1 "time = -10;" "time = -1;")
 # The raise ends the process before any handler runs, so only what was
 # flushed before it is out.
-program_variant(raise-ends "throw \"" "std::_Exit(EXIT_SUCCESS), throw \"")
+program_variant(raise-ends "throw \"" "distance_report_end_at_once(), throw \"")
+target_link_libraries(distance-report-raise-ends PRIVATE quick-exit)
 # A raise of another type, which only the catch-all handler takes.
 program_variant(raise-int "throw \"Time must be creater or equal to 0!\"" "throw 0")
 # Wrong in one way each, for the cases that show a check of the runner failing:
@@ -78,9 +84,7 @@ wrong_variant(says-write-failed "std::atexit([] { if (!std::cout.flush()) { std:
 
 # quick_exit_program(<target>)
 #
-# Builds <target>-quick-exit: <target> with quick_exit.cpp linked in.
-add_library(quick-exit OBJECT quick_exit.cpp)
-target_link_libraries(quick-exit PRIVATE distance_report_options)
+# Builds <target>-quick-exit: <target> with the quick-exit object linked in.
 function(quick_exit_program target)
     if(TARGET ${target}-quick-exit)
         return()
