@@ -7,8 +7,6 @@
 // Set up before what follows, so that the streams' clean-up comes after it.
 #include <iostream>
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 #endif
 
