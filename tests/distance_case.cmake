@@ -1,7 +1,8 @@
 # distance_case(), which the table in CMakeLists.txt calls once a case: it
 # checks the row, finds what the platform lacks for it, and adds the test that
 # runs run_case.cmake. A new condition is a keyword below, its checks in
-# case_check_row() and case_find_needs(), and its use in run_case.cmake.
+# case_check_row() and case_find_needs(), its use in run_case.cmake, and a
+# reach-* row with a build that reacts to it.
 
 set(case_options TERMINAL)
 set(case_values PROGRAM STDIN STDOUT EXIT EXPECT_OUTPUT EXPECT_WRITES WILL_FAIL)
@@ -96,6 +97,10 @@ function(case_check_row name)
         list(JOIN case_checks ", " checks)
         list(APPEND mistakes "WILL_FAIL ${case_WILL_FAIL} is not one of: ${checks}")
     endif()
+    if((case_WILL_FAIL STREQUAL "writes" AND NOT DEFINED case_EXPECT_WRITES)
+            OR (case_WILL_FAIL STREQUAL "stdout" AND DEFINED case_STDOUT))
+        list(APPEND mistakes "WILL_FAIL ${case_WILL_FAIL} names a check that this row does not make")
+    endif()
     if(DEFINED case_STDOUT AND DEFINED case_EXPECT_OUTPUT)
         list(APPEND mistakes "EXPECT_OUTPUT is not compared when STDOUT sends it elsewhere")
     elseif(NOT DEFINED case_STDOUT AND NOT DEFINED case_EXPECT_OUTPUT)
@@ -120,7 +125,7 @@ endfunction()
 # of the project, or adds a mistake.
 macro(case_file keyword folder)
     set(file "${PROJECT_SOURCE_DIR}/${folder}/${case_${keyword}}")
-    if(IS_ABSOLUTE "${case_${keyword}}" OR case_${keyword} MATCHES "(^|/)\\.\\.(/|$)")
+    if(IS_ABSOLUTE "${case_${keyword}}" OR case_${keyword} MATCHES "(^|[/\\])\\.\\.([/\\]|$)")
         list(APPEND mistakes "${keyword} ${case_${keyword}} is not a name inside ${folder}/")
     elseif(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
         set(case_${keyword} "${file}")

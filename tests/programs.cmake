@@ -58,29 +58,33 @@ program_variant(raise-ends "throw \"" "distance_report_end_at_once(), throw \"")
 target_link_libraries(distance-report-raise-ends PRIVATE quick-exit)
 # A raise of another type, which only the catch-all handler takes.
 program_variant(raise-int "throw \"Time must be creater or equal to 0!\"" "throw 0")
-# Wrong in one way each, for the cases that show a check of the runner failing:
-# each does its wrong thing as it writes the label, or registers it for exit.
+# label_variant(<name> <expression>)
+#
+# A build that evaluates <expression> as it writes the label.
 set(label "\"Speed multiply by time (meter) = \"")
-macro(wrong_variant name wrong)
-    program_variant(${name} "${label}" "(static_cast<void>(${wrong}), ${label})")
+macro(label_variant name expression)
+    program_variant(${name} "${label}" "(static_cast<void>(${expression}), ${label})")
 endmacro()
-wrong_variant(status-1 "std::atexit([] { std::_Exit(1); })")
-wrong_variant(stderr "std::cerr << '!'")
-wrong_variant(hangs "std::atexit([] { std::this_thread::sleep_for(std::chrono::hours(1)); })")
-wrong_variant(leaves-file "std::ofstream(\"left.txt\") << '!'")
-wrong_variant(getenv "std::getenv(\"HOME\")")
+
+# Wrong in one way each, for the cases that show a check failing: each does
+# its wrong thing as it writes the label, or registers it for exit.
+label_variant(status-1 "std::atexit([] { std::_Exit(1); })")
+label_variant(stderr "std::cerr << '!'")
+label_variant(hangs "std::atexit([] { std::this_thread::sleep_for(std::chrono::hours(1)); })")
+label_variant(leaves-file "std::ofstream(\"left.txt\") << '!'")
+label_variant(getenv "std::getenv(\"HOME\")")
 # Each reacts to a condition of a row, for the cases that show the condition
 # reaching the program: ahead of the label they write their count of
-# arguments or a variable's value; at exit, the first byte of their input or
-# a text, or on standard error that a write failed. One line each, so that
-# #line still holds.
-wrong_variant(echo-input "std::atexit([] { std::cout << std::cin.peek(); })")
+# arguments or a variable's value; at exit, the code of their input's first
+# byte or a text, or on standard error that a write failed. One line each, so
+# that #line still holds.
+label_variant(echo-input "std::atexit([] { std::cout << std::cin.peek(); })")
 program_variant(echo-args "int main()" "int main(int argc, char**)"
     "${label}" "(std::cout << argc - 1 << ' ', ${label})")
-wrong_variant(echo-env
+label_variant(echo-env
     "std::cout << [] { const char* value = std::getenv(\"DISTANCE_REPORT_PROBE\"); return value != nullptr ? value : \"\"; }()")
-wrong_variant(writes-at-exit "std::atexit([] { std::cout << \"at exit\"; })")
-wrong_variant(says-write-failed "std::atexit([] { if (!std::cout.flush()) { std::cerr << \"a write failed\"; } })")
+label_variant(writes-at-exit "std::atexit([] { std::cout << \"at exit\"; })")
+label_variant(says-write-failed "std::atexit([] { if (!std::cout.flush()) { std::cerr << \"a write failed\"; } })")
 
 # quick_exit_program(<target>)
 #

@@ -2,13 +2,13 @@
 # folder of this run's own under WORK, under the row's conditions, then checks
 # six things: its standard output byte for byte against EXPECT_OUTPUT (each LF
 # as CR LF where LINE_END is CRLF), its writes to standard output against
-# EXPECT_WRITES, its standard error against nothing, its exit status against 0,
-# that it ended within the timeout, and that it left its folder empty. With
-# WILL_FAIL, it fails only when that one check fails alone. distance_case.cmake sets the variables: the row's keywords, with
-# files as full paths and targets as their files; PREFIX, what starts the
-# program (a launcher, an emulator); ASAN_OPTIONS for the sanitizer; and the
-# full paths of the tools STRACE, SH, MKFIFO and PTY_RUN, each empty where
-# this machine lacks it.
+# EXPECT_WRITES, its standard error against nothing, its exit status against
+# 0, that it ended within the timeout, and that it left its folder empty. With
+# WILL_FAIL, it fails only when that one check fails alone. distance_case.cmake
+# sets the variables: the row's keywords, with files as full paths and
+# targets as their files; PREFIX, what starts the program (a launcher, an
+# emulator); ASAN_OPTIONS for the sanitizer; and the tools STRACE, SH, MKFIFO
+# and PTY_RUN, found by full path where a row may need them.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -211,11 +211,14 @@ if(WILL_FAIL)
         file(REMOVE_RECURSE "${run}")
         message(FATAL_ERROR "${command}\nfailed the ${WILL_FAIL} check alone, as its row expects:\n${failures}")
     endif()
+    if(NOT failed)
+        set(failed none)
+    endif()
     list(JOIN failed ", " failed)
-    message(NOTICE "${command}\n  in ${folder}\nwas to fail the ${WILL_FAIL} check alone, "
+    message(NOTICE "${command}\n  kept in ${run}\nwas to fail the ${WILL_FAIL} check alone, "
         "but failed: ${failed}\n${failures}")
 elseif(failures)
-    message(FATAL_ERROR "${command}\n  in ${folder}\n${failures}")
+    message(FATAL_ERROR "${command}\n  kept in ${run}\n${failures}")
 else()
     file(REMOVE_RECURSE "${run}")
 endif()
