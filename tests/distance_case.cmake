@@ -252,5 +252,11 @@ function(distance_case name)
         message(FATAL_ERROR "Test ${name} needs ${lacks}, which this machine lacks, and this "
             "build runs every case (DISTANCE_REPORT_EVERY_CASE, set by the ${DISTANCE_REPORT_PRESET} preset).")
     endif()
+    # A native Linux build has all that a case can need.
+    if(case_cannot AND DISTANCE_REPORT_EVERY_CASE AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux"
+            AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
+        list(JOIN case_cannot ", " cannot)
+        message(FATAL_ERROR "Test ${name} is said to need ${cannot}, which a native Linux build has.")
+    endif()
     case_add_test(${name})
 endfunction()
