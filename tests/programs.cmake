@@ -12,7 +12,8 @@ string(REGEX REPLACE "([\\\"])" "\\\\\\1" source_quoted "${source}")
 #
 # Builds distance-report-<name> from the program's source with each <text>,
 # which must occur in it once, replaced. #line keeps diagnostics and coverage
-# on the real file; a replacement may use the headers included ahead of it.
+# on the real file; a replacement may use the headers and the declaration of
+# distance_report_end_at_once() written ahead of it.
 function(program_variant name)
     set(variant "${source_text}")
     # By index, as a list would split a replacement at its every ;.
