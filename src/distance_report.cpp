@@ -23,5 +23,13 @@ int main()
     } catch (...) {
         std::cout << "Something else has gone wrong!" << std::endl;
     }
+
+    // Every line above was flushed as it ended, so the stream's state tells
+    // whether the report got out. A run that could not write it must not look
+    // like one that did to a script checking the status.
+    if (!std::cout) {
+        std::cerr << "distance-report: standard output could not be written\n";
+        return 1;
+    }
     return 0;
 }

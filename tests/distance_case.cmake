@@ -1,12 +1,11 @@
 # distance_case(), which the table in CMakeLists.txt calls once a case: it
-# checks the row, finds what the platform lacks for it, and adds the test that
+# checks the row, finds what the build lacks for it, and adds the test that
 # runs run_case.cmake. A new condition is a keyword below, its checks in
-# case_check_row() and case_find_needs(), its use in run_case.cmake, and a
-# reach-* row with a build that reacts to it.
+# case_check_row() and case_find_needs(), its use in run_case.cmake, and an
+# entry in runner_test.cmake that shows it reaching the probe.
 
-set(case_options TERMINAL)
-set(case_values PROGRAM STDIN STDOUT EXIT EXPECT_OUTPUT EXPECT_WRITES WILL_FAIL)
-set(case_checks stdout writes stderr status timeout folder)
+set(case_options TERMINAL LOCALE SAME_CALLS)
+set(case_values PROGRAM STDIN STDOUT EXIT EXPECT_OUTPUT EXPECT_WRITES EXPECT_STDERR EXPECT_STATUS)
 set(case_lists ARGS ENV PRELOAD)
 
 # The launcher and the emulator are run by their full paths, so that a case
@@ -24,17 +23,23 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     set_tests_properties(emulator-setup PROPERTIES FIXTURES_SETUP distance-report-setup TIMEOUT 120)
 endif()
 
-# A Windows program ends its lines with CR LF.
+# What every run of the runner is given, a case's or the self-test's: what
+# starts the program, its line ends, and the tools and files that a condition
+# may need, by full path.
 if(WIN32)
-    set(case_line_end CRLF)
+    set(line_end CRLF)
 else()
-    set(case_line_end LF)
+    set(line_end LF)
 endif()
-
-# Looked for on every configure, so that a tool gone since the last one is seen.
-find_program(STRACE strace NO_CACHE)
-find_program(SH sh NO_CACHE)
-find_program(MKFIFO mkfifo NO_CACHE)
+string(REPLACE ";" "\\;" prefix "${case_prefix}")
+set(case_runner_defines -D "PREFIX=${prefix}" -D "LINE_END=${line_end}" -D "STRACE=${STRACE}"
+    -D "SH=${SH}" -D "MKFIFO=${MKFIFO}" -D "LOCALES=${case_locales}")
+if(TARGET pty-run)
+    list(APPEND case_runner_defines -D "PTY_RUN=$<TARGET_FILE:pty-run>")
+endif()
+if(case_compare_calls)
+    list(APPEND case_runner_defines -D "REPLAY=$<TARGET_FILE:replay>")
+endif()
 
 # Stops configuring on a mistake in the row; otherwise sets case_PROGRAM, and
 # the files that the row names as full paths.
@@ -76,8 +81,8 @@ function(case_check_row name)
         case_file(STDIN tests)
     endif()
     # Devices that only take what is written; never a file that a run could overwrite.
-    if(DEFINED case_STDOUT AND NOT case_STDOUT MATCHES "^(closed|/dev/full|/dev/null)$")
-        list(APPEND mistakes "STDOUT ${case_STDOUT} is none of closed, /dev/full and /dev/null")
+    if(DEFINED case_STDOUT AND NOT case_STDOUT MATCHES "^(closed|/dev/full|pipe)$")
+        list(APPEND mistakes "STDOUT ${case_STDOUT} is none of closed, /dev/full and pipe")
     endif()
     if(case_TERMINAL AND (DEFINED case_STDIN OR DEFINED case_STDOUT))
         list(APPEND mistakes "TERMINAL is standard input and output; STDIN and STDOUT cannot change them")
@@ -88,25 +93,23 @@ function(case_check_row name)
         endif()
     endforeach()
     foreach(library IN LISTS case_PRELOAD)
-        if(NOT library IN_LIST case_preloads)
-            list(JOIN case_preloads ", " known)
-            list(APPEND mistakes "PRELOAD ${library} is not one of: ${known}")
+        if(NOT library STREQUAL "watch-env")
+            list(APPEND mistakes "PRELOAD ${library} is not watch-env")
         endif()
     endforeach()
-    if(DEFINED case_WILL_FAIL AND NOT case_WILL_FAIL IN_LIST case_checks)
-        list(JOIN case_checks ", " checks)
-        list(APPEND mistakes "WILL_FAIL ${case_WILL_FAIL} is not one of: ${checks}")
+    if(DEFINED case_EXPECT_STATUS AND NOT case_EXPECT_STATUS MATCHES "^[1-9][0-9]*$")
+        list(APPEND mistakes "EXPECT_STATUS ${case_EXPECT_STATUS} is not a status other than 0")
     endif()
-    if((case_WILL_FAIL STREQUAL "writes" AND NOT DEFINED case_EXPECT_WRITES)
-            OR (case_WILL_FAIL STREQUAL "stdout" AND DEFINED case_STDOUT))
-        list(APPEND mistakes "WILL_FAIL ${case_WILL_FAIL} names a check that this row does not make")
+    set(sent_away "")
+    if(case_STDOUT MATCHES "^(closed|/dev/full)$")
+        set(sent_away TRUE)
     endif()
-    if(DEFINED case_STDOUT AND DEFINED case_EXPECT_OUTPUT)
+    if(sent_away AND DEFINED case_EXPECT_OUTPUT)
         list(APPEND mistakes "EXPECT_OUTPUT is not compared when STDOUT sends it elsewhere")
-    elseif(NOT DEFINED case_STDOUT AND NOT DEFINED case_EXPECT_OUTPUT)
+    elseif(NOT sent_away AND NOT DEFINED case_EXPECT_OUTPUT)
         set(case_EXPECT_OUTPUT rejected.txt)
     endif()
-    foreach(keyword IN ITEMS EXPECT_OUTPUT EXPECT_WRITES)
+    foreach(keyword IN ITEMS EXPECT_OUTPUT EXPECT_WRITES EXPECT_STDERR)
         if(DEFINED case_${keyword})
             case_file(${keyword} tests/expected)
         endif()
@@ -116,7 +119,7 @@ function(case_check_row name)
         list(JOIN mistakes "\n  " mistakes)
         message(FATAL_ERROR "Test ${name} in the table of cases:\n  ${mistakes}")
     endif()
-    foreach(keyword IN ITEMS PROGRAM STDIN EXPECT_OUTPUT EXPECT_WRITES)
+    foreach(keyword IN ITEMS PROGRAM STDIN EXPECT_OUTPUT EXPECT_WRITES EXPECT_STDERR)
         set(case_${keyword} "${case_${keyword}}" PARENT_SCOPE)
     endforeach()
 endfunction()
@@ -134,49 +137,35 @@ macro(case_file keyword folder)
     endif()
 endmacro()
 
-# Sets case_cannot to what no machine of this kind has for the case, and
-# case_lacks to the tools that this one is missing.
+# Sets case_cannot to what the platform lacks for the case, and case_lacks to
+# the tools that this machine is missing, from programs.cmake's case_can.
 function(case_find_needs)
+    set(needs "")
+    if(case_STDIN MATCHES "^(closed|open)$" OR case_STDOUT STREQUAL "closed")
+        list(APPEND needs shell)
+    endif()
+    if(case_STDOUT STREQUAL "/dev/full")
+        list(APPEND needs dev-full)
+    endif()
+    if(case_ENV MATCHES "(^|;)empty(;|$)")
+        list(APPEND needs empty-env)
+    endif()
+    foreach(pair IN ITEMS TERMINAL:terminal PRELOAD:preload EXPECT_WRITES:writes LOCALE:locale)
+        string(REPLACE ":" ";" pair "${pair}")
+        list(GET pair 0 keyword)
+        list(GET pair 1 need)
+        if(case_${keyword})
+            list(APPEND needs ${need})
+        endif()
+    endforeach()
     set(cannot "")
     set(lacks "")
-    if(case_STDIN MATCHES "^(closed|open)$" OR case_STDOUT STREQUAL "closed")
-        if(CMAKE_HOST_WIN32)
-            # A Windows program takes its streams from Windows, not from the
-            # descriptors that a POSIX shell on the PATH has set.
-            list(APPEND cannot "a POSIX host, where a shell can start the program with a stream closed or held open")
-        elseif(NOT SH)
-            list(APPEND lacks sh)
+    foreach(need IN LISTS needs)
+        if(NOT need IN_LIST case_can)
+            list(APPEND cannot ${case_cannot_${need}})
+            list(APPEND lacks ${case_lacks_${need}})
         endif()
-        if(case_STDIN STREQUAL "open" AND NOT MKFIFO)
-            list(APPEND lacks mkfifo)
-        endif()
-    endif()
-    if(case_STDOUT MATCHES "^/dev/" AND NOT EXISTS "${case_STDOUT}")
-        # Such as /dev/full, which every Linux has and other systems lack.
-        if(CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
-            list(APPEND lacks ${case_STDOUT})
-        else()
-            list(APPEND cannot ${case_STDOUT})
-        endif()
-    endif()
-    if(case_ENV MATCHES "(^|;)empty(;|$)" AND CMAKE_HOST_WIN32)
-        list(APPEND cannot "a POSIX host: Windows programs are not started with no environment")
-    endif()
-    if(case_TERMINAL AND NOT TARGET pty-run)
-        list(APPEND cannot "a program run natively on a POSIX host, to start at a pseudo-terminal")
-    endif()
-    if(case_PRELOAD AND NOT case_can_preload)
-        list(APPEND cannot "a native Linux build, to preload libraries into")
-    endif()
-    if(case_EXPECT_WRITES)
-        # Under qemu-user each write of the program is one of the host's; wine
-        # writes through descriptors of its own.
-        if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
-            list(APPEND cannot "a Linux program, whose writes strace sees")
-        elseif(NOT STRACE)
-            list(APPEND lacks strace)
-        endif()
-    endif()
+    endforeach()
     set(case_cannot "${cannot}" PARENT_SCOPE)
     set(case_lacks "${lacks}" PARENT_SCOPE)
 endfunction()
@@ -188,49 +177,22 @@ function(case_add_test name)
         set(value "${case_${keyword}}")
         if(keyword STREQUAL "PROGRAM")
             set(value $<TARGET_FILE:${value}>)
-        elseif(keyword STREQUAL "PRELOAD" AND case_can_preload)
+        elseif(keyword STREQUAL "PRELOAD" AND value)
             list(TRANSFORM value REPLACE "^(.+)$" "$<TARGET_FILE:\\1>")
+        elseif(keyword STREQUAL "SAME_CALLS" AND NOT case_compare_calls)
+            set(value "")
         endif()
         # A list reaches the script whole with its separators escaped.
         string(REPLACE ";" "\\;" value "${value}")
         list(APPEND defines -D "${keyword}=${value}")
     endforeach()
-    set(line_end ${case_line_end})
-    set(pty_run "")
-    if(case_TERMINAL AND TARGET pty-run)
-        # A terminal shows each line end as CR LF.
-        set(line_end CRLF)
-        set(pty_run $<TARGET_FILE:pty-run>)
-    endif()
-    set(asan_options "")
-    if(case_EXPECT_WRITES)
-        # A sanitizer's leak check cannot run under a tracer; a traced run has
-        # the same memory use as an untraced one.
-        list(APPEND asan_options detect_leaks=0)
-    endif()
-    if(case_PRELOAD)
-        # The sanitizer's runtime need not be the first library loaded.
-        list(APPEND asan_options verify_asan_link_order=0)
-    endif()
-    list(JOIN asan_options : asan_options)
-    string(REPLACE ";" "\\;" prefix "${case_prefix}")
     add_test(NAME ${name}
-        COMMAND ${CMAKE_COMMAND} ${defines}
-            -D "PREFIX=${prefix}"
-            -D "LINE_END=${line_end}"
-            -D "ASAN_OPTIONS=${asan_options}"
-            -D "STRACE=${STRACE}"
-            -D "SH=${SH}"
-            -D "MKFIFO=${MKFIFO}"
-            -D "PTY_RUN=${pty_run}"
+        COMMAND ${CMAKE_COMMAND} ${defines} ${case_runner_defines}
             -D "WORK=${CMAKE_CURRENT_BINARY_DIR}/cases/$<CONFIG>/${name}"
             -P "${CMAKE_CURRENT_SOURCE_DIR}/run_case.cmake")
     # The runner ends a run that takes too long itself; this ends a runner
     # that would not.
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED distance-report-setup TIMEOUT 60)
-    if(DEFINED case_WILL_FAIL)
-        set_tests_properties(${name} PROPERTIES WILL_FAIL TRUE)
-    endif()
     set(needs ${case_cannot} ${case_lacks})
     if(needs)
         list(JOIN needs ", " needs)
@@ -238,6 +200,25 @@ function(case_add_test name)
         set_tests_properties(${name} PROPERTIES DISABLED TRUE)
     endif()
 endfunction()
+
+# Stops configuring, in a gate that runs every case, where this machine lacks
+# a tool for <what>, or where a native Linux build would not run it.
+function(case_require_all what lacks cannot)
+    if(NOT DISTANCE_REPORT_EVERY_CASE)
+        return()
+    endif()
+    if(lacks)
+        list(JOIN lacks ", " lacks)
+        message(FATAL_ERROR "${what} needs ${lacks}, which this machine lacks, and this build runs "
+            "every case (DISTANCE_REPORT_EVERY_CASE, set by the ${DISTANCE_REPORT_PRESET} preset).")
+    endif()
+    # A native Linux build has all that a case can need.
+    if(cannot AND native_linux AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+        list(JOIN cannot ", " cannot)
+        message(FATAL_ERROR "${what} is said to need ${cannot}, which a native Linux build has.")
+    endif()
+endfunction()
+case_require_all("Comparing system calls" "${case_lacks_calls}" "")
 
 function(distance_case name)
     cmake_parse_arguments(PARSE_ARGV 1 case "${case_options}" "${case_values}" "${case_lists}")
@@ -247,16 +228,6 @@ function(distance_case name)
         set(case_PROGRAM ${case_PROGRAM}-quick-exit)
     endif()
     case_find_needs()
-    if(case_lacks AND DISTANCE_REPORT_EVERY_CASE)
-        list(JOIN case_lacks ", " lacks)
-        message(FATAL_ERROR "Test ${name} needs ${lacks}, which this machine lacks, and this "
-            "build runs every case (DISTANCE_REPORT_EVERY_CASE, set by the ${DISTANCE_REPORT_PRESET} preset).")
-    endif()
-    # A native Linux build has all that a case can need.
-    if(case_cannot AND DISTANCE_REPORT_EVERY_CASE AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux"
-            AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
-        list(JOIN case_cannot ", " cannot)
-        message(FATAL_ERROR "Test ${name} is said to need ${cannot}, which a native Linux build has.")
-    endif()
+    case_require_all("Test ${name}" "${case_lacks}" "${case_cannot}")
     case_add_test(${name})
 endfunction()

@@ -1,6 +1,6 @@
 # What the cases run besides the shipped program: builds of its own source
-# with one text replaced, and the helpers and the library that a condition
-# needs where the platform has them.
+# with one text replaced, the helpers and the library that a condition needs,
+# and case_can, what this build can give a case.
 
 set(source "${PROJECT_SOURCE_DIR}/src/distance_report.cpp")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
@@ -8,133 +8,188 @@ file(READ "${source}" source_text)
 # The path as a C string; the folder's name may hold any sign.
 string(REGEX REPLACE "([\\\"])" "\\\\\\1" source_quoted "${source}")
 
-# program_variant(<name> <text> <replacement> [<text> <replacement>]...)
+# test_program(<name> <source>...)
 #
-# Builds distance-report-<name> from the program's source with each <text>,
-# which must occur in it once, replaced. #line keeps diagnostics and coverage
-# on the real file; a replacement may use the headers and the declaration of
-# distance_report_end_at_once() written ahead of it.
-function(program_variant name)
-    set(variant "${source_text}")
-    # By index, as a list would split a replacement at its every ;.
-    math(EXPR last "${ARGC} - 1")
-    foreach(index RANGE 1 ${last} 2)
-        math(EXPR next "${index} + 1")
-        set(text "${ARGV${index}}")
-        set(replacement "${ARGV${next}}")
-        string(FIND "${source_text}" "${text}" first)
-        string(FIND "${source_text}" "${text}" last REVERSE)
-        if(first EQUAL -1 OR NOT first EQUAL last)
-            message(FATAL_ERROR "${source} no longer holds `${text}` once, which the test-only "
-                "program distance-report-${name} replaces")
-        endif()
-        string(REPLACE "${text}" "${replacement}" variant "${variant}")
-    endforeach()
+# Builds the program <name> from its objects, <name>-objects, which its
+# quick-exit build links too.
+function(test_program name)
+    add_library(${name}-objects OBJECT ${ARGN})
+    target_link_libraries(${name}-objects PUBLIC distance_report_options)
+    add_executable(${name})
+    target_link_libraries(${name} PRIVATE ${name}-objects)
+endfunction()
+
+# quick_exit_program(<name>)
+#
+# Builds <name>-quick-exit: the objects of <name> with quick_exit.cpp, which
+# ends the process at once as main returns or calls exit, before the streams
+# are flushed.
+add_library(quick-exit OBJECT quick_exit.cpp)
+target_link_libraries(quick-exit PRIVATE distance_report_options)
+function(quick_exit_program name)
+    if(NOT TARGET ${name}-quick-exit)
+        add_executable(${name}-quick-exit)
+        target_link_libraries(${name}-quick-exit PRIVATE ${name}-objects quick-exit)
+    endif()
+endfunction()
+
+# The program's own source, for its quick-exit build; linted as the program.
+add_library(distance-report-objects OBJECT "${source}")
+target_link_libraries(distance-report-objects PUBLIC distance_report_options)
+set_target_properties(distance-report-objects PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
+
+# program_variant(<name> <text> <replacement>)
+#
+# Builds distance-report-<name> from the program's source with <text>, which
+# must occur in it once, replaced. #line keeps diagnostics and coverage on the
+# real file; a replacement may use <stdexcept> and
+# distance_report_end_at_once() from quick_exit.cpp, declared ahead of it.
+function(program_variant name text replacement)
+    string(FIND "${source_text}" "${text}" first)
+    string(FIND "${source_text}" "${text}" last REVERSE)
+    if(first EQUAL -1 OR NOT first EQUAL last)
+        message(FATAL_ERROR "${source} no longer holds `${text}` once, which the test-only "
+            "program distance-report-${name} replaces")
+    endif()
+    string(REPLACE "${text}" "${replacement}" variant "${source_text}")
     # Replaced only when it differs, so that an unchanged copy is not compiled again.
     set(copy "${CMAKE_CURRENT_BINARY_DIR}/${name}/distance_report.cpp")
-    file(WRITE "${copy}.new"
-        "#include <chrono>\n#include <cstdlib>\n#include <fstream>\n#include <thread>\n"
-        "void distance_report_end_at_once();\n"
+    file(WRITE "${copy}.new" "#include <stdexcept>\nvoid distance_report_end_at_once();\n"
         "#line 1 \"${source_quoted}\"\n${variant}")
     file(COPY_FILE "${copy}.new" "${copy}" ONLY_IF_DIFFERENT)
     file(REMOVE "${copy}.new")
-    add_executable(distance-report-${name} "${copy}")
-    target_link_libraries(distance-report-${name} PRIVATE distance_report_options)
+    test_program(distance-report-${name} "${copy}")
     # The source is linted in the program's own build; here the linters would
     # only find fault with the replacement.
-    set_target_properties(distance-report-${name} PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
+    set_target_properties(distance-report-${name}-objects PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
 endfunction()
 
-# What ends a process at once, as it exits or when it is called.
-add_library(quick-exit OBJECT quick_exit.cpp)
-target_link_libraries(quick-exit PRIVATE distance_report_options)
-
-# Times that the rule allows, and the smallest that it refuses.
+# Times that the rule allows, far from its edge and at it, and the smallest
+# that it refuses. 90 * 4000 needs more than 16 bits, and has a thousands
+# place for a locale to group.
+program_variant(time-4000 "time = -10;" "time = 4000;")
 program_variant(time-0 "time = -10;" "time = 0;")
-program_variant(time-7 "time = -10;" "time = 7;")
 program_variant(time-minus-1 "time = -10;" "time = -1;")
 # The raise ends the process before any handler runs, so only what was
 # flushed before it is out.
 program_variant(raise-ends "throw \"" "distance_report_end_at_once(), throw \"")
 target_link_libraries(distance-report-raise-ends PRIVATE quick-exit)
-# A raise of another type, which only the catch-all handler takes.
-program_variant(raise-int "throw \"Time must be creater or equal to 0!\"" "throw 0")
-# label_variant(<name> <expression>)
-#
-# A build that evaluates <expression> as it writes the label.
+# A standard exception, which only the catch-all handler takes, raised as the
+# label is written: the label is inside the guarded region.
 set(label "\"Speed multiply by time (meter) = \"")
-macro(label_variant name expression)
-    program_variant(${name} "${label}" "(static_cast<void>(${expression}), ${label})")
+program_variant(raise-other "${label}" "(throw std::runtime_error(\"other\"), ${label})")
+
+# The runner's self-test runs this in place of the program.
+test_program(probe probe.cpp)
+quick_exit_program(probe)
+if(MSVC)
+    # Its getenv is safe: one thread, and the value is written out at once.
+    target_compile_definitions(probe-objects PRIVATE _CRT_SECURE_NO_WARNINGS)
+endif()
+
+# case_can: the names of what this build gives a case. For each that it
+# lacks, case_cannot_<name> says what platform it needs, or case_lacks_<name>
+# the tools that this machine is missing.
+set(case_can "")
+macro(case_give need)
+    list(APPEND case_can ${need})
 endmacro()
+set(native_linux OFF)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
+    set(native_linux ON)
+endif()
+# Looked for on every configure, so that a tool gone since the last one is seen.
+find_program(STRACE strace NO_CACHE)
 
-# Wrong in one way each, for the cases that show a check failing: each does
-# its wrong thing as it writes the label, or registers it for exit.
-label_variant(status-1 "std::atexit([] { std::_Exit(1); })")
-label_variant(stderr "std::cerr << '!'")
-label_variant(hangs "std::atexit([] { std::this_thread::sleep_for(std::chrono::hours(1)); })")
-label_variant(leaves-file "std::ofstream(\"left.txt\") << '!'")
-label_variant(getenv "std::getenv(\"HOME\")")
-# Each reacts to a condition of a row, for the cases that show the condition
-# reaching the program: ahead of the label they write their count of
-# arguments or a variable's value; at exit, the code of their input's first
-# byte or a text, or on standard error that a write failed. One line each, so
-# that #line still holds.
-label_variant(echo-input "std::atexit([] { std::cout << std::cin.peek(); })")
-program_variant(echo-args "int main()" "int main(int argc, char**)"
-    "${label}" "(std::cout << argc - 1 << ' ', ${label})")
-label_variant(echo-env
-    "std::cout << [] { const char* value = std::getenv(\"DISTANCE_REPORT_PROBE\"); return value != nullptr ? value : \"\"; }()")
-label_variant(writes-at-exit "std::atexit([] { std::cout << \"at exit\"; })")
-label_variant(says-write-failed "std::atexit([] { if (!std::cout.flush()) { std::cerr << \"a write failed\"; } })")
-
-# quick_exit_program(<target>)
-#
-# Builds <target>-quick-exit: <target> with the quick-exit object linked in.
-function(quick_exit_program target)
-    if(TARGET ${target}-quick-exit)
-        return()
+# A Windows program takes its streams and its environment from Windows, not
+# from a POSIX shell on the PATH.
+if(CMAKE_HOST_WIN32)
+    set(case_cannot_shell "a POSIX host, where a shell can start the program with a stream closed or held open")
+    set(case_cannot_empty-env "a POSIX host: Windows programs are not started with no environment")
+else()
+    case_give(empty-env)
+    find_program(SH sh NO_CACHE)
+    find_program(MKFIFO mkfifo NO_CACHE)
+    if(SH AND MKFIFO)
+        case_give(shell)
+    else()
+        set(case_lacks_shell sh mkfifo)
     endif()
-    get_target_property(folder ${target} SOURCE_DIR)
-    get_target_property(relative ${target} SOURCES)
-    set(sources "")
-    foreach(file IN LISTS relative)
-        cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${folder}")
-        list(APPEND sources "${file}")
-    endforeach()
-    add_executable(${target}-quick-exit ${sources})
-    target_link_libraries(${target}-quick-exit PRIVATE quick-exit distance_report_options)
-    set_target_properties(${target}-quick-exit PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
-endfunction()
+endif()
 
-# Libraries that a row may preload, where preloading works.
-set(case_preloads report-lookups)
-set(case_can_preload OFF)
+if(EXISTS /dev/full)
+    case_give(dev-full)
+elseif(CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+    set(case_lacks_dev-full /dev/full)
+else()
+    set(case_cannot_dev-full /dev/full)
+endif()
 
-# Helpers that run on the host alongside the program, where it runs natively.
-if(NOT CMAKE_CROSSCOMPILING)
-    # Starts a program at a pseudo-terminal: POSIX hosts only.
-    if(NOT WIN32)
-        add_executable(pty-run pty_run.cpp)
-        target_link_libraries(pty-run PRIVATE distance_report_options)
-        if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-            target_link_libraries(pty-run PRIVATE util)
-        endif()
-    endif()
-    # Reports what the program looks up while its main runs: the loader's
-    # preloading and the C library's start are Linux's.
+# Under qemu-user each write of the program is one of the host's; wine writes
+# through descriptors of its own.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(case_cannot_writes "a Linux program, whose writes strace sees")
+elseif(STRACE)
+    case_give(writes)
+else()
+    set(case_lacks_writes strace)
+endif()
+
+# Starts a program at a pseudo-terminal: programs that run on a POSIX host.
+if(CMAKE_CROSSCOMPILING OR WIN32)
+    set(case_cannot_terminal "a program run natively on a POSIX host, to start at a pseudo-terminal")
+else()
+    case_give(terminal)
+    add_executable(pty-run pty_run.cpp)
+    target_link_libraries(pty-run PRIVATE distance_report_options)
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-        set(case_can_preload ON)
-        add_library(report-lookups MODULE report_lookups.cpp)
-        target_link_libraries(report-lookups PRIVATE distance_report_options ${CMAKE_DL_LIBS})
-        # It is loaded into every process of the run, shells and tracers
-        # among them, so it needs no sanitizer's runtime; unoptimised, the C
-        # library's headers define no inline forms of what it stands in for.
-        target_compile_options(report-lookups PRIVATE -fno-sanitize=all -O0)
-        # Its definitions name their parameters; the C library's reserved
-        # names are not for it to take.
-        if(CMAKE_CXX_CLANG_TIDY)
-            set_target_properties(report-lookups PROPERTIES CXX_CLANG_TIDY
-                "${CMAKE_CXX_CLANG_TIDY};--checks=-readability-inconsistent-declaration-parameter-name")
-        endif()
+        target_link_libraries(pty-run PRIVATE util)
     endif()
+endif()
+
+# The loader's preloading, the locale files that localedef makes and the
+# calls that strace sees are the native Linux build's.
+if(native_linux)
+    case_give(preload)
+    add_library(watch-env MODULE watch_env.cpp)
+    target_link_libraries(watch-env PRIVATE distance_report_options ${CMAKE_DL_LIBS})
+    # It is loaded into every process of the run, shells and tracers among
+    # them, so it needs no sanitizer's runtime.
+    target_compile_options(watch-env PRIVATE -fno-sanitize=all)
+else()
+    set(case_cannot_preload "a native Linux build, to preload libraries into")
+endif()
+
+# A locale that groups thousands, made in the tree, so that no machine's
+# settings are needed or changed.
+find_program(LOCALEDEF localedef NO_CACHE)
+set(locale_source /usr/share/i18n/locales/en_US)
+if(NOT native_linux)
+    set(case_cannot_locale "a native Linux build, to make a locale for")
+elseif(LOCALEDEF AND EXISTS "${locale_source}")
+    case_give(locale)
+    set(case_locales "${CMAKE_CURRENT_BINARY_DIR}/locales")
+    set(locale "${case_locales}/en_US.UTF-8")
+    add_custom_command(OUTPUT "${locale}/LC_NUMERIC"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${case_locales}"
+        COMMAND "${LOCALEDEF}" -i en_US -f UTF-8 "${locale}"
+        COMMENT "Making the en_US.UTF-8 locale in the build tree"
+        VERBATIM)
+    add_custom_target(grouping-locale ALL DEPENDS "${locale}/LC_NUMERIC")
+else()
+    set(case_lacks_locale localedef "${locale_source}")
+endif()
+
+# The system calls of a program are compared with a plain one's where the
+# build adds none of its own: no launcher, sanitizer, coverage or emulator.
+set(case_compare_calls OFF)
+if(NOT native_linux OR DISTANCE_REPORT_TEST_LAUNCHER OR DISTANCE_REPORT_COVERAGE
+        OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    message(STATUS "System calls are not compared in this build: it adds calls of its own")
+elseif(NOT STRACE)
+    set(case_lacks_calls strace)
+else()
+    set(case_compare_calls ON)
+    add_executable(replay replay.cpp)
+    target_link_libraries(replay PRIVATE distance_report_options)
 endif()

@@ -1,15 +1,14 @@
 // pty-run <program> [<arg>...]
 //
-// Runs the program with a pseudo-terminal as its standard input and output,
-// and copies every byte that the terminal receives to standard output. Nobody
-// types at the terminal and it stays open until the program ends, so a read
-// from it waits. The program's standard error stays this one's, and the exit
-// status is the program's, or 128 and the signal that ended it.
+// Runs the program with a pseudo-terminal as its standard input, output and
+// error, and copies every byte that the terminal receives to standard output.
+// Nobody types at the terminal and it stays open until the program ends, so a
+// read from it waits. The exit status is the program's, or 128 and the signal
+// that ended it.
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(__APPLE__)
@@ -31,17 +30,13 @@ int main(int argc, char** argv)
         static_cast<void>(std::fputs("usage: pty-run <program> [<arg>...]\n", stderr));
         return own_failure_status;
     }
-    // A copy that the program does not inherit: its own fd 2 is made from it.
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-    const int error = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     int terminal = -1;
     const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (error < 0 || child < 0) {
+    if (child < 0) {
         std::perror("pty-run");
         return own_failure_status;
     }
     if (child == 0) {
-        dup2(error, STDERR_FILENO);
         // The arguments after this one's name, as the C interface hands them on.
         // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic)
         execv(argv[1], argv + 1);

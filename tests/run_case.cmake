@@ -1,19 +1,38 @@
-# Runs one case of the table in CMakeLists.txt: the program once, in an empty
-# folder of this run's own under WORK, under the row's conditions, then checks
-# six things: its standard output byte for byte against EXPECT_OUTPUT (each LF
-# as CR LF where LINE_END is CRLF), its writes to standard output against
-# EXPECT_WRITES, its standard error against nothing, its exit status against
-# 0, that it ended within the timeout, and that it left its folder empty. With
-# WILL_FAIL, it fails only when that one check fails alone. distance_case.cmake
-# sets the variables: the row's keywords, with files as full paths and
-# targets as their files; PREFIX, what starts the program (a launcher, an
-# emulator); ASAN_OPTIONS for the sanitizer; and the tools STRACE, SH, MKFIFO
-# and PTY_RUN, found by full path where a row may need them.
+# Runs one case of the table in CMakeLists.txt, or of the runner's self-test:
+# the program once, in an empty folder of this run's own under WORK, under the
+# row's conditions, then checks it. distance_case.cmake sets the variables:
+# the row's keywords, with files as full paths and targets as their files;
+# PREFIX, what starts the program (a launcher, an emulator); LINE_END; and the
+# tools and files STRACE, SH, MKFIFO, PTY_RUN, LOCALES and REPLAY, by full
+# path, where a row may need them. TIMEOUT is the seconds that a run may take.
+#
+# The checks, by the names that a failure gives them:
+#   stdout   standard output, byte for byte, against EXPECT_OUTPUT (each LF as
+#            CR LF where LINE_END is CRLF)
+#   writes   each write to standard output against EXPECT_WRITES
+#   stderr   standard error against EXPECT_STDERR, or nothing
+#   status   the exit status against EXPECT_STATUS, or 0
+#   timeout  an end within TIMEOUT
+#   folder   the working folder left empty
+#   calls    with SAME_CALLS, the system calls against those of REPLAY, a
+#            plain C++ program making the same writes under the same
+#            conditions; calls that only manage memory are not compared
+# A failure names the run's folder, which is kept, and ends with the line
+# "failed checks: <check>, ...".
 
 cmake_minimum_required(VERSION 3.25)
 
-if(NOT WORK)
-    message(FATAL_ERROR "usage: cmake -D WORK=<folder> [-D <keyword>=<value>...] -P run_case.cmake")
+if(NOT WORK OR NOT PROGRAM)
+    message(FATAL_ERROR "usage: cmake -D WORK=<folder> -D PROGRAM=<program> [-D <keyword>=<value>...] -P run_case.cmake")
+endif()
+if(NOT TIMEOUT)
+    set(TIMEOUT 10)
+endif()
+if(NOT EXPECT_STATUS)
+    set(EXPECT_STATUS 0)
+endif()
+if(NOT REPLAY)
+    set(SAME_CALLS "")
 endif()
 
 # A folder for each run, so that runs of one case at once do not meet.
@@ -21,7 +40,6 @@ string(RANDOM LENGTH 10 run)
 set(run "${WORK}/${run}")
 set(folder "${run}/folder")
 file(MAKE_DIRECTORY "${folder}")
-set(command ${PREFIX} ${PROGRAM} ${ARGS})
 
 # The run's whole environment: the caller's, or none, with the row's values
 # in their order, and then the harness's own.
@@ -38,16 +56,27 @@ foreach(variable IN LISTS ENV)
         set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
     endif()
 endforeach()
-# The sanitizers' options are the harness's alone, whatever the caller has.
+if(LOCALE)
+    # A locale that groups thousands, made in the build tree.
+    set(ENV{LOCPATH} "${LOCALES}")
+    set(ENV{LANG} en_US.UTF-8)
+    set(ENV{LC_ALL} en_US.UTF-8)
+endif()
+# The sanitizers' options are the harness's alone, whatever the caller has. A
+# leak check cannot run under a tracer, and a traced run uses memory as an
+# untraced one does; a preloaded library comes before the sanitizer's runtime.
 foreach(sanitizer IN ITEMS ASAN LSAN UBSAN)
     unset(ENV{${sanitizer}_OPTIONS})
 endforeach()
-if(ASAN_OPTIONS)
-    set(ENV{ASAN_OPTIONS} "${ASAN_OPTIONS}")
+set(traced "")
+if(EXPECT_WRITES OR SAME_CALLS)
+    set(traced TRUE)
+    set(ENV{ASAN_OPTIONS} detect_leaks=0)
 endif()
-# Copies beside the run's folder, named from it: the loader splits LD_PRELOAD
-# at blanks and colons, which the build folder may hold.
 if(PRELOAD)
+    set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:verify_asan_link_order=0")
+    # Copies beside the run's folder, named from it: the loader splits
+    # LD_PRELOAD at blanks and colons, which the build folder may hold.
     set(names "")
     foreach(library IN LISTS PRELOAD)
         cmake_path(GET library FILENAME name)
@@ -57,14 +86,7 @@ if(PRELOAD)
     list(JOIN names " " names)
     set(ENV{LD_PRELOAD} "${names}")
     # Every process of the run loads them; the program is the one watched.
-    set(ENV{REPORT_LOOKUPS_OF} "${PROGRAM}")
-endif()
-
-if(EXPECT_WRITES)
-    # Every write whole (-s) and in hex (-xx), so that each byte can be read
-    # back. A launcher's own writes to standard output would count as the
-    # program's; valgrind writes to standard error.
-    set(command "${STRACE}" -f -qq -s 65536 -xx -e trace=write -o "${run}/writes.txt" ${command})
+    set(ENV{WATCH_ENV_OF} "${PROGRAM}")
 endif()
 
 # The runner's own input is never the program's.
@@ -82,30 +104,55 @@ elseif(STDIN STREQUAL "open")
 elseif(STDIN)
     set(input "${STDIN}")
 endif()
-set(redirects INPUT_FILE "${input}" ERROR_FILE "${run}/stderr.txt")
 if(STDOUT STREQUAL "closed")
     string(APPEND shell_redirects " >&-")
-elseif(STDOUT)
-    list(APPEND redirects OUTPUT_FILE "${STDOUT}")
-else()
-    list(APPEND redirects OUTPUT_FILE "${run}/stdout.txt")
-endif()
-# Only a shell can start a program with a stream closed or held open.
-if(STDIN STREQUAL "open")
-    # The shell holds the pipe's writing end until the program ends and writes
-    # nothing, so that a read waits, as at a terminal where nobody types.
-    set(command "${SH}" -c "\"$@\"${shell_redirects} & exec 3>../stdin\nwait $!" sh ${command})
-elseif(shell_redirects)
-    set(command "${SH}" -c "exec \"$@\"${shell_redirects}" sh ${command})
-endif()
-if(TERMINAL)
-    set(command "${PTY_RUN}" ${command})
 endif()
 
-# The program ends at once; a few seconds are enough under valgrind or an
-# emulator, and a program that waits for input fails here instead of hanging.
-execute_process(COMMAND ${command} ${redirects} WORKING_DIRECTORY "${folder}" TIMEOUT 10
-    RESULT_VARIABLE status)
+# run(<name> <program> <arg>...)
+#
+# Runs the program as the row says, in the folder <name> of the run, with its
+# output in <name>-stdout.txt and <name>-stderr.txt and its calls, where they
+# are traced, in <name>-calls.txt; sets <name>_status.
+function(run name)
+    # Innermost, so that only the program (and a launcher) is traced: every
+    # call whole (-s) and every string in hex (-xx), so that each byte can be
+    # read back.
+    set(command ${PREFIX} ${ARGN})
+    if(traced)
+        set(command "${STRACE}" -f -qq -s 65536 -xx -o "${run}/${name}-calls.txt" ${command})
+    endif()
+    # Only a shell can start a program with a stream closed or held open.
+    if(STDIN STREQUAL "open")
+        # The shell holds the pipe's writing end until the program ends and
+        # writes nothing, so that a read waits, as at a terminal where nobody types.
+        set(command "${SH}" -c "\"$@\"${shell_redirects} & exec 3>../stdin\nwait $!" sh ${command})
+    elseif(shell_redirects)
+        set(command "${SH}" -c "exec \"$@\"${shell_redirects}" sh ${command})
+    endif()
+    if(TERMINAL)
+        set(command "${PTY_RUN}" ${command})
+    endif()
+    set(redirects INPUT_FILE "${input}" ERROR_FILE "${run}/${name}-stderr.txt")
+    if(STDOUT STREQUAL "/dev/full")
+        list(APPEND redirects OUTPUT_FILE /dev/full)
+    elseif(STDOUT STREQUAL "pipe")
+        # What execute_process reads, it reads through a pipe.
+        list(APPEND redirects OUTPUT_VARIABLE output)
+    elseif(NOT STDOUT)
+        list(APPEND redirects OUTPUT_FILE "${run}/${name}-stdout.txt")
+    endif()
+    file(MAKE_DIRECTORY "${run}/${name}")
+    execute_process(COMMAND ${command} ${redirects} WORKING_DIRECTORY "${run}/${name}"
+        TIMEOUT ${TIMEOUT} RESULT_VARIABLE status)
+    if(STDOUT STREQUAL "pipe")
+        file(WRITE "${run}/${name}-stdout.txt" "${output}")
+    endif()
+    list(JOIN command " " command)
+    set(${name}_command "${command}" PARENT_SCOPE)
+    set(${name}_status "${status}" PARENT_SCOPE)
+endfunction()
+
+run(folder "${PROGRAM}" ${ARGS})
 
 # A file's bytes as a list of two-digit hex codes: read as text, CMake would
 # drop the CR of every CR LF.
@@ -138,16 +185,69 @@ function(escape bytes out)
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# The writes in a trace to the descriptor given, each as <descriptor>:<hex>.
+function(read_writes trace descriptors out)
+    file(STRINGS "${trace}" calls REGEX "^[0-9]+ +write\\((${descriptors}), \"")
+    set(writes "")
+    foreach(call IN LISTS calls)
+        string(REGEX MATCH "write\\(([0-9]+), \"([^\"]*)\"" call "${call}")
+        string(REPLACE "\\x" "" hex "${CMAKE_MATCH_2}")
+        list(APPEND writes "${CMAKE_MATCH_1}:${hex}")
+    endforeach()
+    set(${out} "${writes}" PARENT_SCOPE)
+endfunction()
+
+# The calls in a trace, sorted, each with its descriptors, files, requests
+# and flags, less the program's own start, the calls that only manage memory
+# and what differs between any two runs: addresses, results, random bytes.
+function(read_calls trace out)
+    file(STRINGS "${trace}" lines)
+    list(POP_FRONT lines)
+    set(calls "")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[0-9]+ +" "" line "${line}")
+        if(line MATCHES "^(brk|mmap|munmap|mprotect|madvise|mremap|futex)\\(")
+            continue()
+        endif()
+        string(REGEX REPLACE " = .*$" "" line "${line}")
+        string(REGEX REPLACE "^getrandom\\(\"[^\"]*\"" "getrandom(\"\"" line "${line}")
+        string(REGEX REPLACE "0x[0-9a-f]+" "0x?" line "${line}")
+        # Shown as text; CMake would read a [ or ] as list syntax.
+        string(REGEX MATCHALL "\"[^\"]*\"" strings "${line}")
+        foreach(string IN LISTS strings)
+            string(REGEX MATCHALL "[0-9a-f][0-9a-f]" bytes "${string}")
+            escape("${bytes}" text)
+            string(REPLACE "${string}" "\"${text}\"" line "${line}")
+        endforeach()
+        string(REPLACE "[" "(" line "${line}")
+        string(REPLACE "]" ")" line "${line}")
+        list(APPEND calls "${line}")
+    endforeach()
+    list(SORT calls)
+    set(${out} "${calls}" PARENT_SCOPE)
+endfunction()
+
+# The items of <list> that <other> lacks, one for each time more.
+function(list_less list other out)
+    foreach(item IN LISTS other)
+        list(FIND list "${item}" index)
+        if(NOT index EQUAL -1)
+            list(REMOVE_AT list ${index})
+        endif()
+    endforeach()
+    set(${out} "${list}" PARENT_SCOPE)
+endfunction()
+
 # The text of every failed check, and the checks' names.
 set(failures "")
 set(failed "")
 
 if(EXPECT_OUTPUT)
     read_bytes("${EXPECT_OUTPUT}" expected)
-    if(LINE_END STREQUAL "CRLF")
+    if(LINE_END STREQUAL "CRLF" OR TERMINAL)
         list(TRANSFORM expected REPLACE "^0a$" "0d;0a")
     endif()
-    read_bytes("${run}/stdout.txt" actual)
+    read_bytes("${run}/folder-stdout.txt" actual)
     if(NOT "${actual}" STREQUAL "${expected}")
         escape("${expected}" expected)
         escape("${actual}" actual)
@@ -158,12 +258,11 @@ endif()
 
 if(EXPECT_WRITES)
     file(STRINGS "${EXPECT_WRITES}" expected)
+    read_writes("${run}/folder-calls.txt" 1 writes)
     set(actual "")
-    file(STRINGS "${run}/writes.txt" calls REGEX "write\\(1, \"")
-    foreach(call IN LISTS calls)
-        string(REGEX MATCH "write\\(1, \"([^\"]*)\"" call "${call}")
-        string(REPLACE "\\x" ";" bytes "${CMAKE_MATCH_1}")
-        list(FILTER bytes EXCLUDE REGEX "^$")
+    foreach(write IN LISTS writes)
+        string(REGEX REPLACE "^[0-9]+:" "" write "${write}")
+        string(REGEX MATCHALL ".." bytes "${write}")
         escape("${bytes}" write)
         list(APPEND actual "${write}")
     endforeach()
@@ -176,49 +275,58 @@ if(EXPECT_WRITES)
     endif()
 endif()
 
-read_bytes("${run}/stderr.txt" actual)
-if(actual)
+set(expected "")
+if(EXPECT_STDERR)
+    read_bytes("${EXPECT_STDERR}" expected)
+endif()
+read_bytes("${run}/folder-stderr.txt" actual)
+if(NOT "${actual}" STREQUAL "${expected}")
+    escape("${expected}" expected)
     escape("${actual}" actual)
-    string(APPEND failures "stderr:\n  expected \"\"\n  actual   \"${actual}\"\n")
+    string(APPEND failures "stderr:\n  expected \"${expected}\"\n  actual   \"${actual}\"\n")
     list(APPEND failed stderr)
 endif()
 
 # A run that timed out has a text for its status.
-if(status MATCHES "timeout")
-    string(APPEND failures "end:\n  expected within 10 seconds\n  actual   ${status}\n")
+if(folder_status MATCHES "timeout")
+    string(APPEND failures "end:\n  expected within ${TIMEOUT} seconds\n  actual   ${folder_status}\n")
     list(APPEND failed timeout)
-elseif(NOT "${status}" STREQUAL "0")
-    string(APPEND failures "exit status:\n  expected 0\n  actual   ${status}\n")
+elseif(NOT "${folder_status}" STREQUAL "${EXPECT_STATUS}")
+    string(APPEND failures "exit status:\n  expected ${EXPECT_STATUS}\n  actual   ${folder_status}\n")
     list(APPEND failed status)
 endif()
 
-# The folder's own [, ], * and ? are signs of a pattern, so each is matched as itself.
+# The folder's own [, ], * and ? are signs of a pattern, so each is matched as
+# itself; a name is never read as a truth value.
 string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${folder}")
 file(GLOB left RELATIVE "${folder}" "${pattern}/*")
-if(left)
+list(LENGTH left count)
+if(count GREATER 0)
     list(JOIN left ", " left)
     string(APPEND failures "working folder:\n  expected empty\n  actual   ${left}\n")
     list(APPEND failed folder)
 endif()
 
-# The run's folder is kept, to be looked into, when the case ends otherwise
-# than its row expects.
-list(JOIN command " " command)
-if(WILL_FAIL)
-    # CTest counts the case as passed only when this fails, which it does only
-    # when the one check that the row names has failed, alone.
-    if(failed STREQUAL WILL_FAIL)
-        file(REMOVE_RECURSE "${run}")
-        message(FATAL_ERROR "${command}\nfailed the ${WILL_FAIL} check alone, as its row expects:\n${failures}")
+if(SAME_CALLS AND NOT folder_status MATCHES "timeout")
+    read_writes("${run}/folder-calls.txt" "1|2" writes)
+    run(replay "${REPLAY}" ${folder_status} ${writes})
+    read_calls("${run}/folder-calls.txt" program)
+    read_calls("${run}/replay-calls.txt" plain)
+    list_less("${program}" "${plain}" extra)
+    list_less("${plain}" "${program}" missing)
+    if(extra OR missing OR NOT "${replay_status}" STREQUAL "${folder_status}")
+        string(APPEND failures "system calls, against ${replay_command}:\n")
+        foreach(part IN ITEMS extra missing)
+            list(JOIN ${part} "\n    " ${part})
+        endforeach()
+        string(APPEND failures "  made only by the program\n    ${extra}\n"
+            "  made only by the plain program\n    ${missing}\n")
+        list(APPEND failed calls)
     endif()
-    if(NOT failed)
-        set(failed none)
-    endif()
-    list(JOIN failed ", " failed)
-    message(NOTICE "${command}\n  kept in ${run}\nwas to fail the ${WILL_FAIL} check alone, "
-        "but failed: ${failed}\n${failures}")
-elseif(failures)
-    message(FATAL_ERROR "${command}\n  kept in ${run}\n${failures}")
-else()
-    file(REMOVE_RECURSE "${run}")
 endif()
+
+if(failed)
+    list(JOIN failed ", " failed)
+    message(FATAL_ERROR "${folder_command}\n  kept in ${run}\n${failures}failed checks: ${failed}")
+endif()
+file(REMOVE_RECURSE "${run}")

@@ -1,0 +1,133 @@
+// probe [<action>...]
+//
+// A stand-in for the program in the runner's self-test: a run whose outcome
+// the test chooses, that also shows what each condition of a row gave it.
+// It does each action in order; other words are left alone. In a text, \n is
+// a line feed.
+//   out:<text>        writes the text to standard output, flushed
+//   err:<text>        writes it to standard error
+//   unflushed:<text>  writes it to standard output, left for the flush at exit
+//   status:<n>        ends with status n when all is done
+//   sleep             waits for a minute
+//   file:<name>       leaves a file of that name in the working folder
+//   folder:<name>     leaves a folder of that name there
+//   look:<name>       opens a file of that name, which need not be there
+//   env:<name>        writes the variable's value, or "unset"
+//   grouped           writes 1234 in the environment's locale
+//   args              writes the count of its arguments
+//   stdin             writes what standard input gives at once: "closed",
+//                     "terminal", "waiting", "end" or its first byte's code
+//   stdout            writes what standard output is: "terminal", "pipe" or
+//                     "file"
+//   check             says on standard error whether a write to standard
+//                     output failed
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <locale>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+#include <sys/stat.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+namespace {
+std::string text(std::string_view written)
+{
+    std::string text;
+    for (std::size_t index = 0; index < written.size(); ++index) {
+        if (written.substr(index, 2) == "\\n") {
+            text += '\n';
+            ++index;
+        } else {
+            text += written[index];
+        }
+    }
+    return text;
+}
+
+std::string input()
+{
+#if !defined(_WIN32)
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+    if (fcntl(STDIN_FILENO, F_GETFD) < 0) {
+        return "closed";
+    }
+    if (isatty(STDIN_FILENO) != 0) {
+        return "terminal";
+    }
+    pollfd ready { STDIN_FILENO, POLLIN, 0 };
+    if (poll(&ready, 1, 0) == 0) {
+        return "waiting";
+    }
+#endif
+    const auto first = std::cin.peek();
+    return first == std::char_traits<char>::eof() ? "end" : std::to_string(first);
+}
+
+std::string output()
+{
+#if defined(_WIN32)
+    struct _stat kind {};
+    static_cast<void>(_fstat(1, &kind));
+    return (kind.st_mode & _S_IFIFO) != 0 ? "pipe" : "file";
+#else
+    struct stat kind {};
+    static_cast<void>(fstat(STDOUT_FILENO, &kind));
+    if (isatty(STDOUT_FILENO) != 0) {
+        return "terminal";
+    }
+    return S_ISFIFO(kind.st_mode) ? "pipe" : "file";
+#endif
+}
+}
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string_view> actions(argv + 1, argv + argc);
+    int status = 0;
+    for (const auto action : actions) {
+        const auto colon = action.find(':');
+        const auto name = action.substr(0, colon);
+        const auto value = colon == std::string_view::npos ? std::string() : text(action.substr(colon + 1));
+        if (name == "out") {
+            std::cout << value << std::flush;
+        } else if (name == "err") {
+            std::cerr << value;
+        } else if (name == "unflushed") {
+            std::cout << value;
+        } else if (name == "status") {
+            status = std::stoi(value);
+        } else if (name == "sleep") {
+            std::this_thread::sleep_for(std::chrono::minutes(1));
+        } else if (name == "file") {
+            std::ofstream(value) << "left\n";
+        } else if (name == "folder") {
+            std::filesystem::create_directory(value);
+        } else if (name == "look") {
+            static_cast<void>(std::ifstream(value).good());
+        } else if (name == "env") {
+            const char* found = std::getenv(value.c_str());
+            std::cout << (found != nullptr ? found : "unset") << '\n' << std::flush;
+        } else if (name == "grouped") {
+            std::cout.imbue(std::locale(""));
+            std::cout << 1234 << '\n' << std::flush;
+        } else if (name == "args") {
+            std::cout << actions.size() << '\n' << std::flush;
+        } else if (name == "stdin") {
+            std::cout << input() << '\n' << std::flush;
+        } else if (name == "stdout") {
+            std::cout << output() << '\n' << std::flush;
+        } else if (name == "check") {
+            std::cerr << (std::cout.flush() ? "written\n" : "not written\n");
+        }
+    }
+    return status;
+}
