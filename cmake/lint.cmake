@@ -6,7 +6,7 @@
 # The program, and the tests' helpers where they build.
 set(linted src/distance_report.cpp)
 set(scopes "${PROJECT_SOURCE_DIR}")
-foreach(helper IN ITEMS quick-exit pty-run report-lookups)
+foreach(helper IN ITEMS quick-exit probe-objects replay pty-run watch-env)
     if(TARGET ${helper})
         get_target_property(sources ${helper} SOURCES)
         list(TRANSFORM sources PREPEND tests/)

@@ -13,7 +13,8 @@
 //   folder:<name>     leaves a folder of that name there
 //   look:<name>       opens a file of that name, which need not be there
 //   env:<name>        writes the variable's value, or "unset"
-//   grouped           writes 1234 in the environment's locale
+//   separator         writes the thousands separator of the environment's
+//                     locale
 //   args              writes the count of its arguments
 //   stdin             writes what standard input gives at once: "closed",
 //                     "terminal", "waiting", "end" or its first byte's code
@@ -22,16 +23,16 @@
 //   check             says on standard error whether a write to standard
 //                     output failed
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <locale>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
-#include <sys/stat.h>
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <poll.h>
@@ -75,11 +76,11 @@ std::string input()
 std::string output()
 {
 #if defined(_WIN32)
-    struct _stat kind {};
+    struct _stat kind { };
     static_cast<void>(_fstat(1, &kind));
     return (kind.st_mode & _S_IFIFO) != 0 ? "pipe" : "file";
 #else
-    struct stat kind {};
+    struct stat kind { };
     static_cast<void>(fstat(STDOUT_FILENO, &kind));
     if (isatty(STDOUT_FILENO) != 0) {
         return "terminal";
@@ -91,6 +92,8 @@ std::string output()
 
 int main(int argc, char** argv)
 {
+    // The arguments as the C interface hands them on.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic)
     const std::vector<std::string_view> actions(argv + 1, argv + argc);
     int status = 0;
     for (const auto action : actions) {
@@ -115,16 +118,22 @@ int main(int argc, char** argv)
             static_cast<void>(std::ifstream(value).good());
         } else if (name == "env") {
             const char* found = std::getenv(value.c_str());
-            std::cout << (found != nullptr ? found : "unset") << '\n' << std::flush;
-        } else if (name == "grouped") {
-            std::cout.imbue(std::locale(""));
-            std::cout << 1234 << '\n' << std::flush;
+            std::cout << (found != nullptr ? found : "unset") << '\n'
+                      << std::flush;
+        } else if (name == "separator") {
+            // The C library's, as newlocale leaks where LOCPATH is set.
+            static_cast<void>(std::setlocale(LC_ALL, ""));
+            std::cout << std::localeconv()->thousands_sep << '\n'
+                      << std::flush;
         } else if (name == "args") {
-            std::cout << actions.size() << '\n' << std::flush;
+            std::cout << actions.size() << '\n'
+                      << std::flush;
         } else if (name == "stdin") {
-            std::cout << input() << '\n' << std::flush;
+            std::cout << input() << '\n'
+                      << std::flush;
         } else if (name == "stdout") {
-            std::cout << output() << '\n' << std::flush;
+            std::cout << output() << '\n'
+                      << std::flush;
         } else if (name == "check") {
             std::cerr << (std::cout.flush() ? "written\n" : "not written\n");
         }

@@ -91,6 +91,11 @@ endif()
 # lacks, case_cannot_<name> says what platform it needs, or case_lacks_<name>
 # the tools that this machine is missing.
 set(case_can "")
+foreach(need IN ITEMS shell empty-env dev-full writes terminal preload locale calls)
+    set(case_cannot_${need} "")
+    set(case_lacks_${need} "")
+endforeach()
+set(case_locales "")
 macro(case_give need)
     list(APPEND case_can ${need})
 endmacro()
@@ -102,12 +107,17 @@ endif()
 find_program(STRACE strace NO_CACHE)
 
 # A Windows program takes its streams and its environment from Windows, not
-# from a POSIX shell on the PATH.
+# from a POSIX shell on the PATH; under wine, its streams too.
 if(CMAKE_HOST_WIN32)
-    set(case_cannot_shell "a POSIX host, where a shell can start the program with a stream closed or held open")
     set(case_cannot_empty-env "a POSIX host: Windows programs are not started with no environment")
 else()
     case_give(empty-env)
+endif()
+if(CMAKE_HOST_WIN32 OR WIN32)
+    set(SH "")
+    set(MKFIFO "")
+    set(case_cannot_shell "a POSIX program, which a shell can start with a stream closed or held open")
+else()
     find_program(SH sh NO_CACHE)
     find_program(MKFIFO mkfifo NO_CACHE)
     if(SH AND MKFIFO)
@@ -128,7 +138,7 @@ endif()
 # Under qemu-user each write of the program is one of the host's; wine writes
 # through descriptors of its own.
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    set(case_cannot_writes "a Linux program, whose writes strace sees")
+    message(STATUS "Writes are not compared in this build: strace sees a Linux program's alone")
 elseif(STRACE)
     case_give(writes)
 else()

@@ -10,8 +10,14 @@
 #include <string_view>
 #include <vector>
 
+namespace {
+constexpr int hex = 16;
+}
+
 int main(int argc, char** argv)
 {
+    // The arguments as the C interface hands them on.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic)
     const std::vector<std::string_view> words(argv + 1, argv + argc);
     if (words.empty()) {
         std::cerr << "usage: replay <status> [<descriptor>:<hex bytes>...]\n";
@@ -21,7 +27,7 @@ int main(int argc, char** argv)
         const auto write = words[index];
         std::string bytes;
         for (std::size_t digit = 2; digit + 1 < write.size(); digit += 2) {
-            bytes += static_cast<char>(std::stoi(std::string(write.substr(digit, 2)), nullptr, 16));
+            bytes += static_cast<char>(std::stoi(std::string(write.substr(digit, 2)), nullptr, hex));
         }
         std::ostream& stream = write.substr(0, 2) == "2:" ? std::cerr : std::cout;
         stream << bytes << std::flush;

@@ -128,7 +128,7 @@ expect(none PROBE env:PROBE_SET OUTPUT "set\n" SET ENV=PROBE_SET=set)
 expect(none NEEDS empty-env PROBE env:PROBE_SET OUTPUT "unset\n" SET "ENV=PROBE_SET=set|empty")
 expect(none NEEDS preload PROBE env:PROBE_SET OUTPUT "set\n" STDERR "watch-env: the program called getenv\n"
     SET ENV=PROBE_SET=set "PRELOAD=${WATCH_ENV}")
-expect(none NEEDS locale PROBE grouped OUTPUT "1,234\n" SET LOCALE=ON)
+expect(none NEEDS locale PROBE separator OUTPUT ",\n" SET LOCALE=ON)
 expect(none PROBE unflushed:lost OUTPUT "" SET "PROGRAM=${PROBE_QUICK_EXIT}")
 
 if(skipped)

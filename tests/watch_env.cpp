@@ -13,7 +13,11 @@
 #include <unistd.h>
 
 namespace {
-bool watching = false;
+bool& watching()
+{
+    static bool watching = false;
+    return watching;
+}
 
 // Whether the address lies in the main program: the first object that the
 // loader lists.
@@ -42,9 +46,11 @@ bool in_program(const void* address)
     return wanted.found;
 }
 
-void report(std::string_view call, const void* caller)
+void report(std::string_view call, const char* name, const void* caller)
 {
-    if (!watching || !in_program(caller)) {
+    // A coverage build links into the program a runtime that asks for GCOV_
+    // values of its own.
+    if (!watching() || !in_program(caller) || std::string_view(name).rfind("GCOV_", 0) == 0) {
         return;
     }
     // Straight to the descriptor, which looks nothing up.
@@ -69,21 +75,21 @@ __attribute__((constructor)) void start(int argc, char** argv)
 {
     static const lookup real = next("getenv");
     const char* watched = real("WATCH_ENV_OF");
-    watching = argc > 0 && watched != nullptr && std::strcmp(watched, *argv) == 0;
+    watching() = argc > 0 && watched != nullptr && std::strcmp(watched, *argv) == 0;
 }
 }
 
 // NOLINTBEGIN(cert-dcl58-cpp)
 extern "C" char* getenv(const char* name)
 {
-    report("getenv", __builtin_return_address(0));
+    report("getenv", name, __builtin_return_address(0));
     static const lookup real = next("getenv");
     return real(name);
 }
 
 extern "C" char* secure_getenv(const char* name)
 {
-    report("secure_getenv", __builtin_return_address(0));
+    report("secure_getenv", name, __builtin_return_address(0));
     static const lookup real = next("secure_getenv");
     return real(name);
 }
