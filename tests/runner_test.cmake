@@ -4,16 +4,18 @@
 # report, so that a runner that errors or a check that fails for another
 # reason never passes. Each condition is shown to reach the probe. Entries
 # that need what this build lacks are named and skipped, as the cases are.
+# GROUP chooses the entries under one group() line, so that the groups can
+# run at once.
 #
-# cmake -D RUNNER=<run_case.cmake> -D WORK=<folder> -D PROBE=<probe>
+# cmake -D GROUP=<group> -D RUNNER=<run_case.cmake> -D WORK=<folder> -D PROBE=<probe>
 #       -D PROBE_QUICK_EXIT=<probe-quick-exit> -D "CAN=<what the build gives>"
 #       [-D WATCH_ENV=<library>] [-D STDIN_FILE=<file>] [<the cases' -D>...]
 #       -P runner_test.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
-if(NOT RUNNER OR NOT WORK OR NOT PROBE)
-    message(FATAL_ERROR "usage: cmake -D RUNNER=<run_case.cmake> -D WORK=<folder> -D PROBE=<probe> "
+if(NOT GROUP OR NOT RUNNER OR NOT WORK OR NOT PROBE)
+    message(FATAL_ERROR "usage: cmake -D GROUP=<group> -D RUNNER=<run_case.cmake> -D WORK=<folder> -D PROBE=<probe> "
         "[-D <variable>=<value>...] -P runner_test.cmake")
 endif()
 
@@ -35,6 +37,9 @@ set(wrong "")
 # Runs the runner on the probe with those actions, the expected bytes given,
 # and the row's keywords set, and checks which checks its report says failed.
 function(expect checks)
+    if(NOT group STREQUAL GROUP)
+        return()
+    endif()
     cmake_parse_arguments(PARSE_ARGV 1 entry "" "OUTPUT;STDERR" "NEEDS;PROBE;WRITES;SET")
     set(entry "${checks} from probe ${entry_PROBE} ${entry_SET}")
     foreach(need IN LISTS entry_NEEDS)
@@ -92,6 +97,11 @@ function(expect checks)
     endif()
 endfunction()
 
+macro(group name)
+    set(group ${name})
+endmacro()
+
+group(checks)
 # Right runs, with every expectation given, pass.
 expect(none PROBE out:right\\n OUTPUT "right\n")
 expect(none PROBE out:x err:said\\n status:10 OUTPUT x STDERR "said\n" SET EXPECT_STATUS=10)
@@ -112,6 +122,7 @@ expect(folder PROBE folder:left)
 expect(writes NEEDS writes PROBE out:ab OUTPUT ab WRITES a b)
 expect(calls NEEDS calls PROBE look:missing SET SAME_CALLS=ON)
 
+group(conditions)
 # Each condition reaches the probe, the default input being empty.
 expect(none PROBE args a b OUTPUT "3\n")
 expect(none PROBE stdin OUTPUT "end\n")
@@ -136,5 +147,8 @@ if(skipped)
 endif()
 if(wrong)
     message(FATAL_ERROR "The runner went wrong on the probe:${wrong}")
+endif()
+if(runs EQUAL 0)
+    message(FATAL_ERROR "No entry is in the group ${GROUP}")
 endif()
 message(STATUS "The runner did as expected on ${runs} runs of the probe")
