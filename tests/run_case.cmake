@@ -57,8 +57,11 @@ foreach(variable IN LISTS ENV)
     endif()
 endforeach()
 if(LOCALE)
-    # A locale that groups thousands, made in the build tree.
-    set(ENV{LOCPATH} "${LOCALES}")
+    # A locale that groups thousands, made in the build tree, and linked
+    # beside the run's folder: LOCPATH splits at colons, which the build
+    # folder may hold.
+    file(CREATE_LINK "${LOCALES}" "${run}/locales" SYMBOLIC)
+    set(ENV{LOCPATH} ../locales)
     set(ENV{LANG} en_US.UTF-8)
     set(ENV{LC_ALL} en_US.UTF-8)
 endif()
