@@ -8,6 +8,20 @@ file(READ "${source}" source_text)
 # The path as a C string; the folder's name may hold any sign.
 string(REGEX REPLACE "([\\\"])" "\\\\\\1" source_quoted "${source}")
 
+# linked_program(<name> <object library>...)
+#
+# Builds the program <name> from the objects of other targets alone. Xcode
+# builds no target without a source of its own, so there it has an empty one.
+function(linked_program name)
+    add_executable(${name})
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    if(CMAKE_GENERATOR STREQUAL "Xcode")
+        set(empty "${CMAKE_CURRENT_BINARY_DIR}/xcode-source.cpp")
+        file(CONFIGURE OUTPUT "${empty}" CONTENT "// For Xcode, which builds no target without a source.\n")
+        target_sources(${name} PRIVATE "${empty}")
+    endif()
+endfunction()
+
 # test_program(<name> <source>...)
 #
 # Builds the program <name> from its objects, <name>-objects, which its
@@ -15,8 +29,7 @@ string(REGEX REPLACE "([\\\"])" "\\\\\\1" source_quoted "${source}")
 function(test_program name)
     add_library(${name}-objects OBJECT ${ARGN})
     target_link_libraries(${name}-objects PUBLIC distance_report_options)
-    add_executable(${name})
-    target_link_libraries(${name} PRIVATE ${name}-objects)
+    linked_program(${name} ${name}-objects)
 endfunction()
 
 # quick_exit_program(<name>)
@@ -28,8 +41,7 @@ add_library(quick-exit OBJECT quick_exit.cpp)
 target_link_libraries(quick-exit PRIVATE distance_report_options)
 function(quick_exit_program name)
     if(NOT TARGET ${name}-quick-exit)
-        add_executable(${name}-quick-exit)
-        target_link_libraries(${name}-quick-exit PRIVATE ${name}-objects quick-exit)
+        linked_program(${name}-quick-exit ${name}-objects quick-exit)
     endif()
 endfunction()
 
@@ -172,8 +184,10 @@ endif()
 
 # A locale that groups thousands, made in the tree, so that no machine's
 # settings are needed or changed.
-find_program(LOCALEDEF localedef NO_CACHE)
 set(locale_source /usr/share/i18n/locales/en_US)
+if(native_linux)
+    find_program(LOCALEDEF localedef NO_CACHE)
+endif()
 if(NOT native_linux)
     set(case_cannot_locale "a native Linux build, to make a locale for")
 elseif(LOCALEDEF AND EXISTS "${locale_source}")

@@ -31,8 +31,8 @@ endif()
 if(NOT EXPECT_STATUS)
     set(EXPECT_STATUS 0)
 endif()
-if(NOT REPLAY)
-    set(SAME_CALLS "")
+if(SAME_CALLS AND NOT REPLAY)
+    message(FATAL_ERROR "SAME_CALLS needs REPLAY, the plain program to compare the calls with")
 endif()
 
 # A folder for each run, so that runs of one case at once do not meet.
