@@ -72,12 +72,13 @@ foreach(sanitizer IN ITEMS ASAN LSAN UBSAN)
     unset(ENV{${sanitizer}_OPTIONS})
 endforeach()
 set(traced "")
+set(asan_options "")
 if(EXPECT_WRITES OR SAME_CALLS)
     set(traced TRUE)
-    set(ENV{ASAN_OPTIONS} detect_leaks=0)
+    list(APPEND asan_options detect_leaks=0)
 endif()
 if(PRELOAD)
-    set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:verify_asan_link_order=0")
+    list(APPEND asan_options verify_asan_link_order=0)
     # Copies beside the run's folder, named from it: the loader splits
     # LD_PRELOAD at blanks and colons, which the build folder may hold.
     set(names "")
@@ -90,6 +91,10 @@ if(PRELOAD)
     set(ENV{LD_PRELOAD} "${names}")
     # Every process of the run loads them; the program is the one watched.
     set(ENV{WATCH_ENV_OF} "${PROGRAM}")
+endif()
+if(asan_options)
+    list(JOIN asan_options : asan_options)
+    set(ENV{ASAN_OPTIONS} "${asan_options}")
 endif()
 
 # The runner's own input is never the program's.
