@@ -8,7 +8,7 @@
 //   err:<text>        writes it to standard error
 //   unflushed:<text>  writes it to standard output, left for the flush at exit
 //   status:<n>        ends with status n when all is done
-//   sleep             waits for a minute
+//   sleep:<seconds>   waits that long
 //   file:<name>       leaves a file of that name in the working folder
 //   folder:<name>     leaves a folder of that name there
 //   look:<name>       opens a file of that name, which need not be there
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
         } else if (name == "status") {
             status = std::stoi(value);
         } else if (name == "sleep") {
-            std::this_thread::sleep_for(std::chrono::minutes(1));
+            std::this_thread::sleep_for(std::chrono::seconds(std::stoi(value)));
         } else if (name == "file") {
             std::ofstream(value) << "left\n";
         } else if (name == "folder") {

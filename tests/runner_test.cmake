@@ -116,7 +116,8 @@ expect(stderr PROBE err:sai STDERR said)
 expect(status PROBE status:10)
 expect(status PROBE status:10 SET EXPECT_STATUS=1)
 expect(status PROBE SET EXPECT_STATUS=10)
-expect(timeout PROBE sleep SET TIMEOUT=0.5)
+# Long enough to end well within the runner's usual timeout.
+expect(timeout PROBE sleep:2 SET TIMEOUT=0.5)
 expect(folder PROBE file:N)
 expect(folder PROBE folder:left)
 expect(writes NEEDS writes PROBE out:ab OUTPUT ab WRITES a b)
@@ -137,7 +138,7 @@ expect(none NEEDS shell PROBE out:x check STDERR "not written\n" SET STDOUT=clos
 expect(none NEEDS terminal PROBE stdin stdout err:e\\n OUTPUT "terminal\nterminal\ne\n" SET TERMINAL=ON)
 expect(none PROBE env:PROBE_SET OUTPUT "set\n" SET ENV=PROBE_SET=set)
 expect(none NEEDS empty-env PROBE env:PROBE_SET OUTPUT "unset\n" SET "ENV=PROBE_SET=set|empty")
-expect(none NEEDS preload PROBE env:PROBE_SET OUTPUT "set\n" STDERR "watch-env: the program called getenv\n"
+expect(none NEEDS preload PROBE env:PROBE_SET OUTPUT "set\n" STDERR "watch-env: the program asked for PROBE_SET\n"
     SET ENV=PROBE_SET=set "PRELOAD=${WATCH_ENV}")
 expect(none NEEDS locale PROBE separator OUTPUT ",\n" SET LOCALE=ON)
 expect(none PROBE unflushed:lost OUTPUT "" SET "PROGRAM=${PROBE_QUICK_EXIT}")

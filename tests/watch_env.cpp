@@ -1,8 +1,8 @@
 // Preloaded by the cases that check that the program asks for no environment
-// value. In the process that WATCH_ENV_OF names, each call of getenv or
-// secure_getenv made by the program's own code, from its start and its static
-// objects on, is named on standard error, where the case expects nothing, and
-// then goes on as usual. The calls that the C and C++ runtimes make for
+// value. In the process that WATCH_ENV_OF names, each variable that the
+// program's own code asks getenv or secure_getenv for, from its start and its
+// static objects on, is named on standard error, where the case expects
+// nothing, and the call goes on as usual. The calls that the C and C++ runtimes make for
 // themselves are not the program's, and neither are other processes of the
 // run (shells, tracers, launchers), which load this too.
 #include <cstdint>
@@ -46,7 +46,7 @@ bool in_program(const void* address)
     return wanted.found;
 }
 
-void report(std::string_view call, const char* name, const void* caller)
+void report(const char* name, const void* caller)
 {
     // A coverage build links into the program a runtime that asks for GCOV_
     // values of its own.
@@ -54,8 +54,8 @@ void report(std::string_view call, const char* name, const void* caller)
         return;
     }
     // Straight to the descriptor, which looks nothing up.
-    for (const std::string_view part : { std::string_view("watch-env: the program called "), call,
-             std::string_view("\n") }) {
+    for (const std::string_view part : { std::string_view("watch-env: the program asked for "),
+             std::string_view(name), std::string_view("\n") }) {
         static_cast<void>(write(STDERR_FILENO, part.data(), part.size()));
     }
 }
@@ -82,14 +82,14 @@ __attribute__((constructor)) void start(int argc, char** argv)
 // NOLINTBEGIN(cert-dcl58-cpp)
 extern "C" char* getenv(const char* name)
 {
-    report("getenv", name, __builtin_return_address(0));
+    report(name, __builtin_return_address(0));
     static const lookup real = next("getenv");
     return real(name);
 }
 
 extern "C" char* secure_getenv(const char* name)
 {
-    report("secure_getenv", name, __builtin_return_address(0));
+    report(name, __builtin_return_address(0));
     static const lookup real = next("secure_getenv");
     return real(name);
 }
