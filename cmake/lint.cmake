@@ -3,22 +3,25 @@
 # CMAKE_CXX_CPPCHECK, check each of the project's own sources as it compiles,
 # and every build has clang-format check them against .clang-format.
 
-# The program, and the tests' helpers where they build.
+# The program, and the tests' helpers that this build makes, which
+# tests/programs.cmake names.
 set(linted src/distance_report.cpp)
 set(scopes "${PROJECT_SOURCE_DIR}")
-foreach(helper IN ITEMS quick-exit probe-objects replay pty-run watch-env)
-    if(TARGET ${helper})
-        get_target_property(sources ${helper} SOURCES)
-        list(TRANSFORM sources PREPEND tests/)
-        list(APPEND linted ${sources})
-        list(APPEND scopes "${PROJECT_SOURCE_DIR}/tests")
-    endif()
+get_property(helpers GLOBAL PROPERTY distance_report_helpers)
+foreach(helper IN LISTS helpers)
+    get_target_property(sources ${helper} SOURCES)
+    list(TRANSFORM sources PREPEND tests/)
+    list(APPEND linted ${sources})
+    list(APPEND scopes "${PROJECT_SOURCE_DIR}/tests")
 endforeach()
 
 # The build runs the first two by the names that the presets give, through the
 # PATH, where this looks.
 set(clang_format clang-format)
 foreach(command IN ITEMS CMAKE_CXX_CLANG_TIDY CMAKE_CXX_CPPCHECK clang_format)
+    if(NOT ${command})
+        message(FATAL_ERROR "The lint gate needs ${command}, the command that checks each source.")
+    endif()
     require_tool(${command})
 endforeach()
 
@@ -28,6 +31,7 @@ endforeach()
 set(commands "${PROJECT_BINARY_DIR}/lint-commands.txt")
 file(WRITE "${commands}.new" "${CMAKE_CXX_CLANG_TIDY}\n${CMAKE_CXX_CPPCHECK}\n")
 file(COPY_FILE "${commands}.new" "${commands}" ONLY_IF_DIFFERENT)
+file(REMOVE "${commands}.new")
 set_source_files_properties(${linted} DIRECTORY ${scopes}
     PROPERTIES OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/.clang-tidy;${commands}")
 

@@ -1,8 +1,6 @@
 # distance_case(), which the table in CMakeLists.txt calls once a case: it
 # checks the row, finds what the build lacks for it, and adds the test that
-# runs run_case.cmake. A new condition is a keyword below, its checks in
-# case_check_row() and case_find_needs(), its use in run_case.cmake, and an
-# entry in runner_test.cmake that shows it reaching the probe.
+# runs run_case.cmake. HACKING.md says how to add a condition.
 
 set(case_options TERMINAL LOCALE SAME_CALLS)
 set(case_values PROGRAM STDIN STDOUT EXIT EXPECT_OUTPUT EXPECT_WRITES EXPECT_STDERR EXPECT_STATUS)
@@ -85,7 +83,7 @@ function(case_check_row name)
         list(APPEND mistakes "STDOUT ${case_STDOUT} is none of closed, /dev/full and pipe")
     endif()
     if(case_TERMINAL AND (DEFINED case_STDIN OR DEFINED case_STDOUT))
-        list(APPEND mistakes "TERMINAL is standard input and output; STDIN and STDOUT cannot change them")
+        list(APPEND mistakes "TERMINAL is standard input and output, which STDIN and STDOUT cannot change")
     endif()
     foreach(variable IN LISTS case_ENV)
         if(NOT variable MATCHES "^(empty|[A-Za-z_][A-Za-z0-9_]*=.*)$")
@@ -158,22 +156,15 @@ function(case_find_needs)
             list(APPEND needs ${need})
         endif()
     endforeach()
-    # A check that the platform cannot make is left out, and the case runs
+    # A check that the build cannot make is left out, and the case runs
     # without it; configuring has said so once.
-    if(case_EXPECT_WRITES AND NOT "writes" IN_LIST case_can)
-        if(case_lacks_writes)
-            list(APPEND needs writes)
-        else()
-            set(case_EXPECT_WRITES "" PARENT_SCOPE)
-        endif()
+    if(NOT "writes" IN_LIST case_can)
+        set(case_EXPECT_WRITES "" PARENT_SCOPE)
     endif()
-    if(case_SAME_CALLS AND NOT case_compare_calls)
-        if(case_lacks_calls)
-            list(APPEND needs calls)
-        else()
-            set(case_SAME_CALLS "" PARENT_SCOPE)
-        endif()
+    if(NOT case_compare_calls)
+        set(case_SAME_CALLS "" PARENT_SCOPE)
     endif()
+    list(REMOVE_DUPLICATES needs)
     set(cannot "")
     set(lacks "")
     foreach(need IN LISTS needs)
@@ -215,6 +206,11 @@ function(case_add_test name)
     endif()
 endfunction()
 
+set(every_case_set_by "")
+if(DISTANCE_REPORT_PRESET)
+    set(every_case_set_by ", set by the ${DISTANCE_REPORT_PRESET} preset")
+endif()
+
 # Stops configuring, in a gate that runs every case, where this machine lacks
 # a tool for <what>, or where a native Linux build would not run it.
 function(case_require_all what lacks cannot)
@@ -224,7 +220,7 @@ function(case_require_all what lacks cannot)
     if(lacks)
         list(JOIN lacks ", " lacks)
         message(FATAL_ERROR "${what} needs ${lacks}, which this machine lacks, and this build runs "
-            "every case (DISTANCE_REPORT_EVERY_CASE, set by the ${DISTANCE_REPORT_PRESET} preset).")
+            "every case (DISTANCE_REPORT_EVERY_CASE${every_case_set_by}).")
     endif()
     # A native Linux build has all that a case can need.
     if(cannot AND native_linux AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
@@ -232,6 +228,7 @@ function(case_require_all what lacks cannot)
         message(FATAL_ERROR "${what} is said to need ${cannot}, which a native Linux build has.")
     endif()
 endfunction()
+case_require_all("Comparing writes" "${case_lacks_writes}" "")
 case_require_all("Comparing system calls" "${case_lacks_calls}" "")
 
 function(distance_case name)

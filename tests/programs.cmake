@@ -37,15 +37,22 @@ endfunction()
 # Builds <name>-quick-exit: the objects of <name> with quick_exit.cpp, which
 # ends the process at once as main returns or calls exit, before the streams
 # are flushed.
+# Each helper is named for the lint gate, which checks their sources.
+macro(helper target)
+    set_property(GLOBAL APPEND PROPERTY distance_report_helpers ${target})
+endmacro()
+
 add_library(quick-exit OBJECT quick_exit.cpp)
 target_link_libraries(quick-exit PRIVATE distance_report_options)
+helper(quick-exit)
 function(quick_exit_program name)
     if(NOT TARGET ${name}-quick-exit)
         linked_program(${name}-quick-exit ${name}-objects quick-exit)
     endif()
 endfunction()
 
-# The program's own source, for its quick-exit build; linted as the program.
+# The program's own source, for its quick-exit build; the program's own
+# target lints it.
 add_library(distance-report-objects OBJECT "${source}")
 target_link_libraries(distance-report-objects PUBLIC distance_report_options)
 set_target_properties(distance-report-objects PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
@@ -76,12 +83,12 @@ function(program_variant name text replacement)
     set_target_properties(distance-report-${name}-objects PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
 endfunction()
 
-# Times that the rule allows, far from its edge and at it, and the smallest
-# that it refuses. 90 * 4000 needs more than 16 bits, and has a thousands
+# Times that the rule allows, far from its edge and at it, and the refused
+# time nearest the edge. 90 * 4000 needs more than 16 bits, and has a thousands
 # place for a locale to group.
 program_variant(time-4000 "time = -10;" "time = 4000;")
 program_variant(time-0 "time = -10;" "time = 0;")
-program_variant(time-minus-1 "time = -10;" "time = -1;")
+program_variant(time-minus-one "time = -10;" "time = -1;")
 # The raise ends the process before any handler runs, so only what was
 # flushed before it is out.
 program_variant(raise-ends "throw \"" "distance_report_end_at_once(), throw \"")
@@ -93,6 +100,7 @@ program_variant(raise-other "${label}" "(throw std::runtime_error(\"other\"), ${
 
 # The runner's self-test runs this in place of the program.
 test_program(probe probe.cpp)
+helper(probe-objects)
 quick_exit_program(probe)
 if(MSVC)
     # Its getenv is safe: one thread, and the value is written out at once.
@@ -101,7 +109,8 @@ endif()
 
 # case_can: the names of what this build gives a case. For each that it
 # lacks, case_cannot_<name> says what platform it needs, or case_lacks_<name>
-# the tools that this machine is missing.
+# the tools that this machine is missing. The writes and the calls are
+# checks, which a case without them makes no more.
 set(case_can "")
 foreach(need IN ITEMS shell empty-env dev-full writes terminal preload locale calls)
     set(case_cannot_${need} "")
@@ -155,6 +164,7 @@ elseif(STRACE)
     case_give(writes)
 else()
     set(case_lacks_writes strace)
+    message(STATUS "Writes are not compared in this build: it needs strace")
 endif()
 
 # Starts a program at a pseudo-terminal: programs that run on a POSIX host.
@@ -164,6 +174,7 @@ else()
     case_give(terminal)
     add_executable(pty-run pty_run.cpp)
     target_link_libraries(pty-run PRIVATE distance_report_options)
+    helper(pty-run)
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         target_link_libraries(pty-run PRIVATE util)
     endif()
@@ -175,6 +186,7 @@ if(native_linux)
     case_give(preload)
     add_library(watch-env MODULE watch_env.cpp)
     target_link_libraries(watch-env PRIVATE distance_report_options ${CMAKE_DL_LIBS})
+    helper(watch-env)
     # It is loaded into every process of the run, shells and tracers among
     # them, so it needs no sanitizer's runtime.
     target_compile_options(watch-env PRIVATE -fno-sanitize=all)
@@ -207,13 +219,17 @@ endif()
 # The system calls of a program are compared with a plain one's where the
 # build adds none of its own: no launcher, sanitizer, coverage or emulator.
 set(case_compare_calls OFF)
-if(NOT native_linux OR DISTANCE_REPORT_TEST_LAUNCHER OR DISTANCE_REPORT_COVERAGE
-        OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
-    message(STATUS "System calls are not compared in this build: it adds calls of its own")
+set(no_calls "System calls are not compared in this build")
+if(NOT native_linux)
+    message(STATUS "${no_calls}: strace sees a native Linux program's alone")
+elseif(DISTANCE_REPORT_TEST_LAUNCHER OR DISTANCE_REPORT_COVERAGE OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    message(STATUS "${no_calls}: it adds calls of its own")
 elseif(NOT STRACE)
     set(case_lacks_calls strace)
+    message(STATUS "${no_calls}: it needs strace")
 else()
     set(case_compare_calls ON)
     add_executable(replay replay.cpp)
     target_link_libraries(replay PRIVATE distance_report_options)
+    helper(replay)
 endif()

@@ -90,7 +90,8 @@ function(expect checks)
     endif()
     if(NOT right)
         string(STRIP "${report}" report)
-        set(wrong "${wrong}\n${entry}: the runner ended with ${result} and reported ${reported}\n${report}\n"
+        # Indented, so that CMake does not wrap the entry.
+        set(wrong "${wrong}\n  ${entry}\nended the runner with ${result}, reporting ${reported}:\n${report}\n"
             PARENT_SCOPE)
     else()
         file(REMOVE_RECURSE "${files}")
