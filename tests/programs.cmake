@@ -32,16 +32,18 @@ function(test_program name)
     linked_program(${name} ${name}-objects)
 endfunction()
 
+# helper(<target>)
+#
+# Names a helper of the cases for the lint gate, which checks its sources.
+macro(helper target)
+    set_property(GLOBAL APPEND PROPERTY distance_report_helpers ${target})
+endmacro()
+
 # quick_exit_program(<name>)
 #
 # Builds <name>-quick-exit: the objects of <name> with quick_exit.cpp, which
 # ends the process at once as main returns or calls exit, before the streams
 # are flushed.
-# Each helper is named for the lint gate, which checks their sources.
-macro(helper target)
-    set_property(GLOBAL APPEND PROPERTY distance_report_helpers ${target})
-endmacro()
-
 add_library(quick-exit OBJECT quick_exit.cpp)
 target_link_libraries(quick-exit PRIVATE distance_report_options)
 helper(quick-exit)
@@ -109,8 +111,8 @@ endif()
 
 # case_can: the names of what this build gives a case. For each that it
 # lacks, case_cannot_<name> says what platform it needs, or case_lacks_<name>
-# the tools that this machine is missing. The writes and the calls are
-# checks, which a case without them makes no more.
+# the tools that this machine is missing. Writes and calls are checks: a
+# case runs without one that the build cannot make.
 set(case_can "")
 foreach(need IN ITEMS shell empty-env dev-full writes terminal preload locale calls)
     set(case_cannot_${need} "")
@@ -218,7 +220,6 @@ endif()
 
 # The system calls of a program are compared with a plain one's where the
 # build adds none of its own: no launcher, sanitizer, coverage or emulator.
-set(case_compare_calls OFF)
 set(no_calls "System calls are not compared in this build")
 if(NOT native_linux)
     message(STATUS "${no_calls}: strace sees a native Linux program's alone")
@@ -228,7 +229,7 @@ elseif(NOT STRACE)
     set(case_lacks_calls strace)
     message(STATUS "${no_calls}: it needs strace")
 else()
-    set(case_compare_calls ON)
+    case_give(calls)
     add_executable(replay replay.cpp)
     target_link_libraries(replay PRIVATE distance_report_options)
     helper(replay)
