@@ -12,6 +12,13 @@
 //   file:<name>       leaves a file of that name in the working folder
 //   folder:<name>     leaves a folder of that name there
 //   look:<name>       opens a file of that name, which need not be there
+//   raw:<text>        writes the text straight to descriptor 1, past the stream
+//   stat              asks what descriptor 1 is, as a C library may
+//   child             starts a child process, which ends at once
+//   signal            ignores the interrupt signal
+//   terminal          sets up standard output as a terminal is set up
+//   name              writes the name that it was started by: as given where
+//                     it holds no folder, or .../ and its last part
 //   env:<name>        writes the variable's value, or "unset"
 //   separator         writes the thousands separator of the environment's
 //                     locale
@@ -22,8 +29,11 @@
 //                     "file"
 //   check             says on standard error whether a write to standard
 //                     output failed
+//   check-stderr      says on standard output whether a write to standard
+//                     error failed
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +46,11 @@
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#else
+#include <io.h>
 #endif
 
 namespace {
@@ -71,6 +85,45 @@ std::string input()
 #endif
     const auto first = std::cin.peek();
     return first == std::char_traits<char>::eof() ? "end" : std::to_string(first);
+}
+
+std::string started_as(std::string_view name)
+{
+    const auto last = name.find_last_of("/\\");
+    return last == std::string_view::npos ? std::string(name) : ".../" + std::string(name.substr(last + 1));
+}
+
+// What a program may do to its process beyond writing, each a system call
+// of its own.
+void side_effect(std::string_view name, std::string_view value)
+{
+#if defined(_WIN32)
+    if (name == "raw") {
+        static_cast<void>(_write(1, value.data(), static_cast<unsigned>(value.size())));
+    } else if (name == "signal") {
+        static_cast<void>(std::signal(SIGINT, SIG_IGN));
+    }
+#else
+    if (name == "raw") {
+        static_cast<void>(write(STDOUT_FILENO, value.data(), value.size()));
+    } else if (name == "stat") {
+        struct stat kind { };
+        static_cast<void>(fstat(STDOUT_FILENO, &kind));
+    } else if (name == "child") {
+        const pid_t child = fork();
+        if (child == 0) {
+            _exit(0);
+        }
+        static_cast<void>(waitpid(child, nullptr, 0));
+    } else if (name == "signal") {
+        static_cast<void>(std::signal(SIGINT, SIG_IGN));
+    } else if (name == "terminal") {
+        termios settings {};
+        if (tcgetattr(STDOUT_FILENO, &settings) == 0) {
+            static_cast<void>(tcsetattr(STDOUT_FILENO, TCSANOW, &settings));
+        }
+    }
+#endif
 }
 
 std::string output()
@@ -136,6 +189,13 @@ int main(int argc, char** argv)
                       << std::flush;
         } else if (name == "check") {
             std::cerr << (std::cout.flush() ? "written\n" : "not written\n");
+        } else if (name == "check-stderr") {
+            std::cout << (std::cerr.flush() ? "written\n" : "not written\n") << std::flush;
+        } else if (name == "name") {
+            std::cout << started_as(argc > 0 ? *argv : "") << '\n'
+                      << std::flush;
+        } else {
+            side_effect(name, value);
         }
     }
     return status;

@@ -5,6 +5,27 @@
 set(source "${PROJECT_SOURCE_DIR}/src/distance_report.cpp")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
 file(READ "${source}" source_text)
+
+# The cases expect the built-in values. The quick start builds and runs any
+# others; the tests say first, in plain words, how to put them back.
+set(built_in "")
+foreach(operand IN ITEMS speed time)
+    string(REGEX MATCH " ${operand} = ([^;]*);" found "${source_text}")
+    if(found)
+        list(APPEND built_in "${operand} ${CMAKE_MATCH_1}")
+    else()
+        list(APPEND built_in "no ${operand}")
+    endif()
+endforeach()
+if(NOT built_in STREQUAL "speed 90;time -10")
+    list(JOIN built_in " and " now)
+    message(NOTICE "The tests expect the program's built-in values, speed 90 and time -10, but\n"
+        "src/distance_report.cpp now holds ${now}. The quick start builds and\n"
+        "runs any values; to run the tests, put the built-in ones back:\n"
+        "    git checkout src/distance_report.cpp\n"
+        "(or git restore src/distance_report.cpp), and run the test command again.\n")
+    message(FATAL_ERROR "The tests expect speed 90 and time -10.")
+endif()
 # The path as a C string; the folder's name may hold any sign.
 string(REGEX REPLACE "([\\\"])" "\\\\\\1" source_quoted "${source}")
 
@@ -109,12 +130,13 @@ if(MSVC)
     target_compile_definitions(probe-objects PRIVATE _CRT_SECURE_NO_WARNINGS)
 endif()
 
+
 # case_can: the names of what this build gives a case. For each that it
 # lacks, case_cannot_<name> says what platform it needs, or case_lacks_<name>
-# the tools that this machine is missing. Writes and calls are checks: a
-# case runs without one that the build cannot make.
+# the tools that this machine is missing or that failed when tried. Writes and
+# calls are checks: a case runs without one that the build cannot make.
 set(case_can "")
-foreach(need IN ITEMS shell empty-env dev-full writes terminal preload locale calls)
+foreach(need IN ITEMS shell empty-env dev-full path writes terminal preload locale calls)
     set(case_cannot_${need} "")
     set(case_lacks_${need} "")
 endforeach()
@@ -128,6 +150,33 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
 endif()
 # Looked for on every configure, so that a tool gone since the last one is seen.
 find_program(STRACE strace NO_CACHE)
+
+# The launcher and the emulator are run by their full paths, so that a case
+# with no environment, and so no PATH, finds them.
+set(case_prefix ${DISTANCE_REPORT_TEST_LAUNCHER})
+require_tool(case_prefix)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+    require_tool(emulator)
+    list(APPEND case_prefix ${emulator})
+endif()
+
+# What a Linux build gives is tried, not assumed, on a small program built as
+# the project's are: with the target's C library, under the cases' launcher
+# or emulator. Built once a tree.
+set(capability "")
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(capability "${CMAKE_CURRENT_BINARY_DIR}/capability/capability${CMAKE_EXECUTABLE_SUFFIX}")
+    set(capability_source "${CMAKE_CURRENT_SOURCE_DIR}/capability.cpp")
+    if(NOT EXISTS "${capability}" OR "${capability_source}" IS_NEWER_THAN "${capability}")
+        try_compile(built "${CMAKE_CURRENT_BINARY_DIR}/capability/tree" SOURCES "${capability_source}"
+            CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON COPY_FILE "${capability}" OUTPUT_VARIABLE log)
+        if(NOT built)
+            message(FATAL_ERROR "The compiler cannot build the small program that tries what the cases "
+                "can have:\n${log}")
+        endif()
+    endif()
+endif()
 
 # A Windows program takes its streams and its environment from Windows, not
 # from a POSIX shell on the PATH; under wine, its streams too.
@@ -158,15 +207,39 @@ else()
     set(case_cannot_dev-full /dev/full)
 endif()
 
-# Under qemu-user each write of the program is one of the host's; wine writes
-# through descriptors of its own.
-if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    message(STATUS "Writes are not compared in this build: strace sees a Linux program's alone")
-elseif(STRACE)
-    case_give(writes)
+# An emulator is given the program's path; it searches no PATH.
+if(CMAKE_HOST_WIN32 OR WIN32 OR CMAKE_CROSSCOMPILING_EMULATOR)
+    set(case_cannot_path "a program that a POSIX system starts itself, to find through the PATH")
 else()
+    case_give(path)
+endif()
+
+# strace sees a Linux program's writes, under qemu-user each as one of the
+# host's; wine writes through descriptors of its own. It must show the small
+# program's write: a container may deny it the tracing.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(case_cannot_writes "a Linux program, whose writes strace sees")
+elseif(NOT STRACE)
     set(case_lacks_writes strace)
-    message(STATUS "Writes are not compared in this build: it needs strace")
+else()
+    set(trace "${CMAKE_CURRENT_BINARY_DIR}/capability/calls.txt")
+    execute_process(
+        COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0
+            "${STRACE}" -f -qq -o "${trace}" ${case_prefix} "${capability}"
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE error)
+    set(traced "")
+    if(EXISTS "${trace}")
+        file(STRINGS "${trace}" traced REGEX "writev?\\(1, .*traced")
+    endif()
+    if(status EQUAL 0 AND output STREQUAL "traced\n" AND traced)
+        case_give(writes)
+    else()
+        string(REGEX REPLACE "\n.*" "" error "${error}")
+        if(error STREQUAL "")
+            set(error "its trace shows no write, and the status is ${status}")
+        endif()
+        set(case_lacks_writes "strace that can trace here (${error})")
+    endif()
 endif()
 
 # Starts a program at a pseudo-terminal: programs that run on a POSIX host.
@@ -183,51 +256,73 @@ else()
 endif()
 
 # The loader's preloading, the locale files that localedef makes and the
-# calls that strace sees are the native Linux build's.
+# calls that strace sees are the native Linux build's. The loader tells a
+# program that it links, and a static one, which it cannot preload into, runs.
+set(dynamic_linux OFF)
 if(native_linux)
-    case_give(preload)
-    add_library(watch-env MODULE watch_env.cpp)
-    target_link_libraries(watch-env PRIVATE distance_report_options ${CMAKE_DL_LIBS})
-    helper(watch-env)
-    # It is loaded into every process of the run, shells and tracers among
-    # them, so it needs no sanitizer's runtime.
-    target_compile_options(watch-env PRIVATE -fno-sanitize=all)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env LD_TRACE_LOADED_OBJECTS=1 "${capability}"
+        OUTPUT_VARIABLE linked ERROR_QUIET)
+    if(linked MATCHES "traced")
+        set(case_cannot_preload "a dynamically linked program, to preload a library into")
+    else()
+        case_give(preload)
+        set(dynamic_linux ON)
+        add_library(watch-env MODULE watch_env.cpp)
+        target_link_libraries(watch-env PRIVATE distance_report_options ${CMAKE_DL_LIBS})
+        helper(watch-env)
+        # It is loaded into every process of the run, shells and tracers among
+        # them, so it needs no sanitizer's runtime.
+        target_compile_options(watch-env PRIVATE -fno-sanitize=all)
+    endif()
 else()
     set(case_cannot_preload "a native Linux build, to preload libraries into")
 endif()
 
 # A locale that groups thousands, made in the tree, so that no machine's
-# settings are needed or changed.
+# settings are needed or changed, and tried: a C library may not group. Its
+# plain ASCII character map is made in a fraction of UTF-8's time.
 set(locale_source /usr/share/i18n/locales/en_US)
 if(native_linux)
     find_program(LOCALEDEF localedef NO_CACHE)
 endif()
 if(NOT native_linux)
     set(case_cannot_locale "a native Linux build, to make a locale for")
-elseif(LOCALEDEF AND EXISTS "${locale_source}")
-    case_give(locale)
-    set(case_locales "${CMAKE_CURRENT_BINARY_DIR}/locales")
-    set(locale "${case_locales}/en_US.UTF-8")
-    add_custom_command(OUTPUT "${locale}/LC_NUMERIC"
-        COMMAND "${CMAKE_COMMAND}" -E make_directory "${case_locales}"
-        COMMAND "${LOCALEDEF}" -i en_US -f UTF-8 "${locale}"
-        COMMENT "Making the en_US.UTF-8 locale in the build tree"
-        VERBATIM)
-    add_custom_target(grouping-locale ALL DEPENDS "${locale}/LC_NUMERIC")
-else()
+elseif(NOT LOCALEDEF OR NOT EXISTS "${locale_source}")
     set(case_lacks_locale localedef "${locale_source}")
+else()
+    set(locales "${CMAKE_CURRENT_BINARY_DIR}/locales")
+    set(error "")
+    if(NOT EXISTS "${locales}/en_US/LC_NUMERIC")
+        file(REMOVE_RECURSE "${locales}")
+        file(MAKE_DIRECTORY "${locales}")
+        execute_process(COMMAND "${LOCALEDEF}" -i en_US -f ANSI_X3.4-1968 "${locales}/en_US"
+            RESULT_VARIABLE status OUTPUT_VARIABLE error ERROR_VARIABLE error)
+        if(NOT status EQUAL 0 OR NOT EXISTS "${locales}/en_US/LC_NUMERIC")
+            string(REGEX REPLACE "\n.*" "" error "${error}")
+            set(case_lacks_locale "a localedef that makes en_US (${error})")
+            file(REMOVE_RECURSE "${locales}")
+        endif()
+    endif()
+    if(NOT case_lacks_locale)
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E env LOCPATH=locales LC_ALL=en_US "${capability}" separator
+            WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" OUTPUT_VARIABLE separator ERROR_QUIET)
+        if(separator STREQUAL ",\n")
+            case_give(locale)
+            set(case_locales "${locales}")
+        else()
+            set(case_cannot_locale "a C library whose locales group thousands")
+        endif()
+    endif()
 endif()
 
 # The system calls of a program are compared with a plain one's where the
 # build adds none of its own: no launcher, sanitizer, coverage or emulator.
-set(no_calls "System calls are not compared in this build")
 if(NOT native_linux)
-    message(STATUS "${no_calls}: strace sees a native Linux program's alone")
+    set(case_cannot_calls "a native Linux program, whose calls strace sees")
 elseif(DISTANCE_REPORT_TEST_LAUNCHER OR DISTANCE_REPORT_COVERAGE OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
-    message(STATUS "${no_calls}: it adds calls of its own")
-elseif(NOT STRACE)
-    set(case_lacks_calls strace)
-    message(STATUS "${no_calls}: it needs strace")
+    set(case_cannot_calls "a build that adds no calls of its own")
+elseif(NOT "writes" IN_LIST case_can)
+    set(case_lacks_calls ${case_lacks_writes})
 else()
     case_give(calls)
     add_executable(replay replay.cpp)

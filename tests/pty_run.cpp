@@ -1,6 +1,6 @@
 // pty-run <program> [<arg>...]
 //
-// Runs the program with a pseudo-terminal as its standard input, output and
+// Runs the program, found through the PATH as a shell finds it, with a pseudo-terminal as its standard input, output and
 // error, and copies every byte that the terminal receives to standard output.
 // Nobody types at the terminal and it stays open until the program ends, so a
 // read from it waits. The exit status is the program's, or 128 and the signal
@@ -39,8 +39,8 @@ int main(int argc, char** argv)
     if (child == 0) {
         // The arguments after this one's name, as the C interface hands them on.
         // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-        execv(argv[1], argv + 1);
-        std::perror("pty-run: execv");
+        execvp(argv[1], argv + 1);
+        std::perror("pty-run: execvp");
         _exit(exec_failed_status);
     }
     // Read to the end, which the terminal reports as an error once the

@@ -1,156 +1,131 @@
-# The runner's self-test: run_case.cmake on the probe, a stand-in whose runs
-# are right or wrong as each entry below chooses. A right run must pass; a
-# wrong one must fail the one check that it breaks, by the runner's own
-# report, so that a runner that errors or a check that fails for another
-# reason never passes. Each condition is shown to reach the probe. Entries
-# that need what this build lacks are named and skipped, as the cases are.
-# GROUP chooses the entries under one group() line, so that the groups can
-# run at once.
+# The runner's self-test: each entry is a row of tests/probe.cpp, a stand-in
+# for the program whose runs are right or wrong as the entry chooses, made
+# into the runner's command by the same case_command() as the table's rows.
+# Its test, runner-<name>, runs that command through runner_check.cmake: a
+# right run must pass, a wrong one must fail exactly the checks that it
+# breaks, by the runner's own report, and each expectation that the entry
+# names must have been compared. Each condition is shown to reach the probe.
+# An entry that needs what this build lacks is shown as not run, as a case is.
 #
-# cmake -D GROUP=<group> -D RUNNER=<run_case.cmake> -D WORK=<folder> -D PROBE=<probe>
-#       -D PROBE_QUICK_EXIT=<probe-quick-exit> -D "CAN=<what the build gives>"
-#       [-D WATCH_ENV=<library>] [-D STDIN_FILE=<file>] [<the cases' -D>...]
-#       -P runner_test.cmake
-
-cmake_minimum_required(VERSION 3.25)
-
-if(NOT GROUP OR NOT RUNNER OR NOT WORK OR NOT PROBE)
-    message(FATAL_ERROR "usage: cmake -D GROUP=<group> -D RUNNER=<run_case.cmake> -D WORK=<folder> -D PROBE=<probe> "
-        "[-D <variable>=<value>...] -P runner_test.cmake")
-endif()
-
-# What every run of the runner is given, as the cases are.
-set(shared "")
-foreach(variable IN ITEMS PREFIX LINE_END STRACE SH MKFIFO PTY_RUN LOCALES REPLAY)
-    string(REPLACE ";" "\\;" value "${${variable}}")
-    list(APPEND shared -D "${variable}=${value}")
-endforeach()
-
-set(runs 0)
-set(skipped "")
-set(wrong "")
-
-# expect(<failed checks, or none> [NEEDS <need>...] [PROBE <action>...]
-#        [OUTPUT <text>] [STDERR <text>] [WRITES <write>...]
-#        [SET <keyword>=<value>[|<value>...]...])
+# expect(<name> <failed checks, or none> [NEEDS <check>...] [SAME_CALLS]
+#        [PROBE <action>...] [OUTPUT <text>] [ERROR <text>] [WRITES <write>...]
+#        [<row keyword>...])
 #
-# Runs the runner on the probe with those actions, the expected bytes given,
-# and the row's keywords set, and checks which checks its report says failed.
-function(expect checks)
-    if(NOT group STREQUAL GROUP)
-        return()
+# OUTPUT is "" unless the row sends standard output away. The probe's calls
+# are compared only with SAME_CALLS, as its actions make calls of their own.
+
+set(probe_expected "${CMAKE_CURRENT_BINARY_DIR}/runner-expected")
+set(expectation_OUTPUT OUTPUT)
+set(expectation_ERROR STDERR)
+file(MAKE_DIRECTORY "${probe_expected}")
+
+function(expect name checks)
+    cmake_parse_arguments(PARSE_ARGV 2 entry "SAME_CALLS" "OUTPUT;ERROR" "NEEDS;PROBE;WRITES")
+    # Given as "", a text is still given.
+    foreach(text IN ITEMS OUTPUT ERROR)
+        if(text IN_LIST entry_KEYWORDS_MISSING_VALUES)
+            set(entry_${text} "")
+        endif()
+    endforeach()
+    set(row PROGRAM probe ${entry_UNPARSED_ARGUMENTS})
+    if(entry_PROBE)
+        list(APPEND row ARGS ${entry_PROBE})
     endif()
-    cmake_parse_arguments(PARSE_ARGV 1 entry "" "OUTPUT;STDERR" "NEEDS;PROBE;WRITES;SET")
-    set(entry "${checks} from probe ${entry_PROBE} ${entry_SET}")
-    foreach(need IN LISTS entry_NEEDS)
-        if(NOT need IN_LIST CAN)
-            set(skipped "${skipped}\n  ${entry} (needs ${need})" PARENT_SCOPE)
-            return()
+    if(NOT entry_SAME_CALLS)
+        list(APPEND row ANY_CALLS)
+    endif()
+    # The checks that the runner must say it made.
+    set(made status)
+    if(NOT DEFINED entry_OUTPUT AND NOT row MATCHES "(^|;)STDOUT;(closed|/dev/full)(;|$)")
+        set(entry_OUTPUT "")
+    endif()
+    set(case_expected "${probe_expected}")
+    foreach(text IN ITEMS OUTPUT ERROR)
+        if(DEFINED entry_${text})
+            file(WRITE "${case_expected}/${name}-${text}.txt" "${entry_${text}}")
+            list(APPEND row EXPECT_${expectation_${text}} ${name}-${text}.txt)
         endif()
     endforeach()
-
-    math(EXPR index "${runs} + 1")
-    set(runs ${index} PARENT_SCOPE)
-    set(files "${WORK}/${index}")
-    file(MAKE_DIRECTORY "${files}")
-    set(defines -D "WORK=${files}/runs" -D "PROGRAM=${PROBE}")
-    foreach(expected IN ITEMS OUTPUT STDERR)
-        if(DEFINED entry_${expected})
-            file(WRITE "${files}/${expected}.txt" "${entry_${expected}}")
-            list(APPEND defines -D "EXPECT_${expected}=${files}/${expected}.txt")
-        endif()
-    endforeach()
+    if(DEFINED entry_OUTPUT)
+        list(APPEND made stdout)
+    endif()
+    if(DEFINED entry_ERROR)
+        list(APPEND made stderr)
+    endif()
     if(DEFINED entry_WRITES)
         list(JOIN entry_WRITES "\n" writes)
-        file(WRITE "${files}/writes.txt" "${writes}\n")
-        list(APPEND defines -D "EXPECT_WRITES=${files}/writes.txt")
+        file(WRITE "${case_expected}/${name}-WRITES.txt" "${writes}\n")
+        list(APPEND row EXPECT_WRITES ${name}-WRITES.txt)
+        list(APPEND made writes)
     endif()
-    # A | in a setting separates the items of a list.
-    foreach(setting IN LISTS entry_SET)
-        string(REPLACE "|" "\\;" setting "${setting}")
-        list(APPEND defines -D "${setting}")
-    endforeach()
-    string(REPLACE ";" "\\;" actions "${entry_PROBE}")
-    list(APPEND defines -D "ARGS=${actions}")
-    execute_process(
-        COMMAND "${CMAKE_COMMAND}" ${shared} ${defines} -P "${RUNNER}"
-        RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
+    if(entry_SAME_CALLS)
+        list(APPEND made calls)
+    endif()
 
-    set(reported none)
-    if(report MATCHES "failed checks: ([a-z, ]+)")
-        set(reported "${CMAKE_MATCH_1}")
-    endif()
-    # A right run ends the runner with 0 and no report; a wrong one, as
-    # FATAL_ERROR ends it, with 1 and exactly its checks.
-    set(right FALSE)
-    if(checks STREQUAL "none" AND result STREQUAL "0" AND reported STREQUAL "none")
-        set(right TRUE)
-    elseif(NOT checks STREQUAL "none" AND result STREQUAL "1" AND reported STREQUAL checks)
-        set(right TRUE)
-    endif()
-    if(NOT right)
-        string(STRIP "${report}" report)
-        # Indented, so that CMake does not wrap the entry.
-        set(wrong "${wrong}\n  ${entry}\nended the runner with ${result}, reporting ${reported}:\n${report}\n"
-            PARENT_SCOPE)
-    else()
-        file(REMOVE_RECURSE "${files}")
-    endif()
+    case_command(runner-${name} command ${row})
+    foreach(check IN LISTS entry_NEEDS)
+        if(NOT check IN_LIST case_can)
+            list(APPEND case_needs ${case_cannot_${check}} ${case_lacks_${check}})
+        endif()
+    endforeach()
+    list(JOIN made "," made)
+    set(check "${CMAKE_COMMAND};-D;EXPECT=${checks};-D;MADE=${made}")
+    set(check "${check};-P;${CMAKE_CURRENT_SOURCE_DIR}/runner_check.cmake;--;${command}")
+    case_add_test(runner-${name} check)
+    # Its own report names the runner's, which is no failure of its own.
+    set_tests_properties(runner-${name} PROPERTIES FAIL_REGULAR_EXPRESSION "")
 endfunction()
 
-macro(group name)
-    set(group ${name})
-endmacro()
-
-group(checks)
 # Right runs, with every expectation given, pass.
-expect(none PROBE out:right\\n OUTPUT "right\n")
-expect(none PROBE out:x err:said\\n status:10 OUTPUT x STDERR "said\n" SET EXPECT_STATUS=10)
-expect(none NEEDS writes PROBE out:a out:b OUTPUT ab WRITES a b)
-expect(none NEEDS calls PROBE out:x err:y status:3 OUTPUT x STDERR y SET SAME_CALLS=ON EXPECT_STATUS=3)
+expect(right-output none PROBE out:right\\n OUTPUT "right\n")
+expect(right-all none PROBE out:x err:said\\n status:10 OUTPUT x ERROR "said\n" EXPECT_STATUS 10)
+expect(right-writes none NEEDS writes PROBE out:a out:b OUTPUT ab WRITES a b)
+expect(right-calls none NEEDS calls SAME_CALLS PROBE out:x err:y status:3 OUTPUT x ERROR y EXPECT_STATUS 3)
 
 # Each wrong run fails the check that it breaks, alone.
-expect(stdout PROBE out:righ OUTPUT right)
-expect(stdout PROBE out:right\\n OUTPUT right)
-expect(stderr PROBE err:said)
-expect(stderr PROBE err:sai STDERR said)
-expect(status PROBE status:10)
-expect(status PROBE status:10 SET EXPECT_STATUS=1)
-expect(status PROBE SET EXPECT_STATUS=10)
+expect(output-short stdout PROBE out:righ OUTPUT right)
+expect(output-long stdout PROBE out:right\\n OUTPUT right)
+expect(output-unexpected stdout PROBE out:x OUTPUT "")
+expect(stderr-unexpected stderr PROBE err:said)
+expect(stderr-short stderr PROBE err:sai ERROR said)
+expect(status-unexpected status PROBE status:10)
+expect(status-other status PROBE status:10 EXPECT_STATUS 1)
+expect(status-missing status EXPECT_STATUS 10)
 # Long enough to end well within the runner's usual timeout.
-expect(timeout PROBE sleep:2 SET TIMEOUT=0.5)
-expect(folder PROBE file:N)
-expect(folder PROBE folder:left)
-expect(writes NEEDS writes PROBE out:ab OUTPUT ab WRITES a b)
-expect(calls NEEDS calls PROBE look:missing SET SAME_CALLS=ON)
+expect(timeout timeout PROBE sleep:2 TIMEOUT 0.5)
+expect(file-left folder PROBE file:N)
+expect(folder-left folder PROBE folder:left)
+expect(writes-joined writes NEEDS writes PROBE out:ab OUTPUT ab WRITES a b)
+# Each side effect that the calls show, and a call made twice where the
+# plain program makes it once, and one that it makes and the probe does not.
+expect(calls-file-opened calls NEEDS calls SAME_CALLS PROBE look:missing)
+expect(calls-child calls NEEDS calls SAME_CALLS PROBE child)
+expect(calls-signal calls NEEDS calls SAME_CALLS PROBE signal)
+expect(calls-terminal calls NEEDS calls SAME_CALLS PROBE terminal TERMINAL)
+expect(calls-twice calls NEEDS calls SAME_CALLS PROBE stat out:x OUTPUT x)
+expect(calls-lacking calls NEEDS calls SAME_CALLS PROBE raw:x OUTPUT x)
 
-group(conditions)
 # Each condition reaches the probe, the default input being empty.
-expect(none PROBE args a b OUTPUT "3\n")
-expect(none PROBE stdin OUTPUT "end\n")
-expect(none PROBE stdin OUTPUT "45\n" SET "STDIN=${STDIN_FILE}")
-expect(none NEEDS shell PROBE stdin OUTPUT "closed\n" SET STDIN=closed)
-expect(none NEEDS shell PROBE stdin OUTPUT "waiting\n" SET STDIN=open)
-expect(none PROBE stdout OUTPUT "file\n")
-expect(none PROBE stdout OUTPUT "pipe\n" SET STDOUT=pipe)
-expect(none NEEDS dev-full PROBE out:x check STDERR "not written\n" SET STDOUT=/dev/full)
-expect(none NEEDS shell PROBE out:x check STDERR "not written\n" SET STDOUT=closed)
+expect(args none PROBE args a b OUTPUT "3\n")
+expect(stdin-null none PROBE stdin OUTPUT "end\n")
+expect(stdin-file none PROBE stdin OUTPUT "45\n" STDIN stdin.txt)
+expect(stdin-closed none PROBE stdin OUTPUT "closed\n" STDIN closed)
+expect(stdin-open none PROBE stdin OUTPUT "waiting\n" STDIN open)
+expect(stdout-file none PROBE stdout OUTPUT "file\n")
+expect(stdout-pipe none PROBE stdout OUTPUT "pipe\n" STDOUT pipe)
+expect(stdout-full none PROBE out:x check ERROR "not written\n" STDOUT /dev/full)
+expect(stdout-closed none PROBE out:x check ERROR "not written\n" STDOUT closed)
+expect(stderr-full none PROBE err:x check-stderr OUTPUT "not written\n" STDERR /dev/full)
+expect(stderr-closed none PROBE err:x check-stderr OUTPUT "not written\n" STDERR closed)
+expect(write-fails none NEEDS writes PROBE out:a out:b check OUTPUT a ERROR "not written\n" FAIL_WRITE 2)
 # Standard error is the terminal too.
-expect(none NEEDS terminal PROBE stdin stdout err:e\\n OUTPUT "terminal\nterminal\ne\n" SET TERMINAL=ON)
-expect(none PROBE env:PROBE_SET OUTPUT "set\n" SET ENV=PROBE_SET=set)
-expect(none NEEDS empty-env PROBE env:PROBE_SET OUTPUT "unset\n" SET "ENV=PROBE_SET=set|empty")
-expect(none NEEDS preload PROBE env:PROBE_SET OUTPUT "set\n" STDERR "watch-env: the program asked for PROBE_SET\n"
-    SET ENV=PROBE_SET=set "PRELOAD=${WATCH_ENV}")
-expect(none NEEDS locale PROBE separator OUTPUT ",\n" SET LOCALE=ON)
-expect(none PROBE unflushed:lost OUTPUT "" SET "PROGRAM=${PROBE_QUICK_EXIT}")
-
-if(skipped)
-    message(STATUS "Not run in this build:${skipped}")
-endif()
-if(wrong)
-    message(FATAL_ERROR "The runner went wrong on the probe:${wrong}")
-endif()
-if(runs EQUAL 0)
-    message(FATAL_ERROR "No entry is in the group ${GROUP}")
-endif()
-message(STATUS "The runner did as expected on ${runs} runs of the probe")
+expect(terminal none PROBE stdin stdout err:e\\n OUTPUT "terminal\nterminal\ne\n" TERMINAL)
+expect(env-set none PROBE env:PROBE_SET OUTPUT "set\n" ENV PROBE_SET=set)
+expect(env-empty none PROBE env:PROBE_SET OUTPUT "unset\n" ENV PROBE_SET=set empty)
+expect(env-removed none PROBE env:PROBE_SET OUTPUT "unset\n" ENV PROBE_SET=set PROBE_SET)
+expect(preload none PROBE env:PROBE_SET OUTPUT "set\n" ERROR "watch-env: the program asked for PROBE_SET\n"
+    ENV PROBE_SET=set PRELOAD watch-env)
+expect(locale none PROBE separator OUTPUT ",\n" LOCALE)
+expect(quick-exit none PROBE unflushed:lost EXIT quick)
+expect(start-path none PROBE name OUTPUT "probe\n" START path)
+expect(start-renamed none PROBE name OUTPUT ".../report${CMAKE_EXECUTABLE_SUFFIX}\n" START renamed)

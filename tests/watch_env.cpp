@@ -2,14 +2,17 @@
 // value. In the process that WATCH_ENV_OF names, each variable that the
 // program's own code asks getenv or secure_getenv for, from its start and its
 // static objects on, is named on standard error, where the case expects
-// nothing, and the call goes on as usual. The calls that the C and C++ runtimes make for
-// themselves are not the program's, and neither are other processes of the
-// run (shells, tracers, launchers), which load this too.
+// nothing, and the call goes on as usual; as it starts, it makes the file
+// that WATCH_ENV_SEEN names, if set. The calls that the C and C++ runtimes
+// make for themselves are not the program's, and neither are other processes
+// of the run (shells, tracers, launchers), which load this too.
 #include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -76,6 +79,16 @@ __attribute__((constructor)) void start(int argc, char** argv)
     static const lookup real = next("getenv");
     const char* watched = real("WATCH_ENV_OF");
     watching() = argc > 0 && watched != nullptr && std::strcmp(watched, *argv) == 0;
+    // Leaves a sign that it watches, so that a program that it was never
+    // loaded into cannot pass for one that asked for nothing.
+    const char* seen = real("WATCH_ENV_SEEN");
+    if (watching() && seen != nullptr) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+        const int sign = open(seen, O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (sign >= 0) {
+            static_cast<void>(close(sign));
+        }
+    }
 }
 }
 

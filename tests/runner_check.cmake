@@ -1,0 +1,51 @@
+# cmake -D EXPECT=<failed checks, or none> -D MADE=<check>[,<check>...]
+#       -P runner_check.cmake -- <the runner's command>...
+#
+# One entry of the runner's self-test (runner_test.cmake): runs the runner as
+# a row's test would, and checks its report. Right, the runner ends with
+# status 0, names the checks in EXPECT as failed, or none for none, and says
+# that it made each check in MADE.
+
+cmake_minimum_required(VERSION 3.25)
+
+set(command "")
+set(after FALSE)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(index RANGE ${last})
+    if(after)
+        # A word's own ; is no separator of the command.
+        string(REPLACE ";" "\\;" word "${CMAKE_ARGV${index}}")
+        list(APPEND command "${word}")
+    elseif(CMAKE_ARGV${index} STREQUAL "--")
+        set(after TRUE)
+    endif()
+endforeach()
+if(NOT DEFINED EXPECT OR NOT command)
+    message(FATAL_ERROR "usage: cmake -D EXPECT=<checks> -D MADE=<checks> -P runner_check.cmake -- <command>...")
+endif()
+
+execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
+set(reported none)
+if(report MATCHES "failed checks: ([a-z, ]+)")
+    set(reported "${CMAKE_MATCH_1}")
+endif()
+set(checked "")
+if(report MATCHES "checked: ([a-z, ]+)")
+    string(REPLACE ", " ";" checked "${CMAKE_MATCH_1}")
+endif()
+string(REPLACE "," ";" made "${MADE}")
+set(unmade "")
+foreach(check IN LISTS made)
+    if(NOT check IN_LIST checked)
+        list(APPEND unmade ${check})
+    endif()
+endforeach()
+
+if(NOT status STREQUAL "0" OR NOT reported STREQUAL EXPECT OR unmade)
+    list(JOIN unmade ", " unmade)
+    string(STRIP "${report}" report)
+    message(FATAL_ERROR "The runner went wrong on the probe: expected failed checks ${EXPECT} and "
+        "checks made ${MADE}; it ended with ${status}, reporting failed checks ${reported}, "
+        "and did not make: ${unmade}\n"
+        "Its output:\n${report}")
+endif()
