@@ -13,7 +13,7 @@ target_link_options(distance_report_options INTERFACE --coverage)
 if(BUILD_TESTING)
     add_test(NAME coverage-reset
         COMMAND "${CMAKE_COMMAND}" -D "TREE=${PROJECT_BINARY_DIR}" -P "${CMAKE_CURRENT_LIST_DIR}/coverage-reset.cmake")
-    set_tests_properties(coverage-reset PROPERTIES FIXTURES_SETUP distance-report-setup)
+    set_tests_properties(coverage-reset PROPERTIES FIXTURES_SETUP distance-report-setup DEPENDS build)
 endif()
 
 # Counts of every build of the source are merged; the C++ runtime's throw

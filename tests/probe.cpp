@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -93,39 +94,6 @@ std::string started_as(std::string_view name)
     return last == std::string_view::npos ? std::string(name) : ".../" + std::string(name.substr(last + 1));
 }
 
-// What a program may do to its process beyond writing, each a system call
-// of its own.
-void side_effect(std::string_view name, std::string_view value)
-{
-#if defined(_WIN32)
-    if (name == "raw") {
-        static_cast<void>(_write(1, value.data(), static_cast<unsigned>(value.size())));
-    } else if (name == "signal") {
-        static_cast<void>(std::signal(SIGINT, SIG_IGN));
-    }
-#else
-    if (name == "raw") {
-        static_cast<void>(write(STDOUT_FILENO, value.data(), value.size()));
-    } else if (name == "stat") {
-        struct stat kind { };
-        static_cast<void>(fstat(STDOUT_FILENO, &kind));
-    } else if (name == "child") {
-        const pid_t child = fork();
-        if (child == 0) {
-            _exit(0);
-        }
-        static_cast<void>(waitpid(child, nullptr, 0));
-    } else if (name == "signal") {
-        static_cast<void>(std::signal(SIGINT, SIG_IGN));
-    } else if (name == "terminal") {
-        termios settings {};
-        if (tcgetattr(STDOUT_FILENO, &settings) == 0) {
-            static_cast<void>(tcsetattr(STDOUT_FILENO, TCSANOW, &settings));
-        }
-    }
-#endif
-}
-
 std::string output()
 {
 #if defined(_WIN32)
@@ -140,6 +108,73 @@ std::string output()
     }
     return S_ISFIFO(kind.st_mode) ? "pipe" : "file";
 #endif
+}
+
+// What a program may do beyond writing, each with a system call of its own.
+void side_effect(std::string_view name, const std::string& value)
+{
+    if (name == "sleep") {
+        std::this_thread::sleep_for(std::chrono::seconds(std::stoi(value)));
+    } else if (name == "file") {
+        std::ofstream(value) << "left\n";
+    } else if (name == "folder") {
+        std::filesystem::create_directory(value);
+    } else if (name == "look") {
+        static_cast<void>(std::ifstream(value).good());
+    } else if (name == "signal") {
+        static_cast<void>(std::signal(SIGINT, SIG_IGN));
+#if defined(_WIN32)
+    } else if (name == "raw") {
+        static_cast<void>(_write(1, value.data(), static_cast<unsigned>(value.size())));
+#else
+    } else if (name == "raw") {
+        static_cast<void>(write(STDOUT_FILENO, value.data(), value.size()));
+    } else if (name == "stat") {
+        struct stat kind { };
+        static_cast<void>(fstat(STDOUT_FILENO, &kind));
+    } else if (name == "child") {
+        const pid_t child = fork();
+        if (child == 0) {
+            _exit(0);
+        }
+        static_cast<void>(waitpid(child, nullptr, 0));
+    } else if (name == "terminal") {
+        termios settings {};
+        if (tcgetattr(STDOUT_FILENO, &settings) == 0) {
+            static_cast<void>(tcsetattr(STDOUT_FILENO, TCSANOW, &settings));
+        }
+#endif
+    }
+}
+
+// What an action that reports a condition says, if it is one.
+std::optional<std::string> report(std::string_view name, const std::string& value, std::size_t count, std::string_view started)
+{
+    if (name == "env") {
+        const char* found = std::getenv(value.c_str());
+        return found != nullptr ? found : "unset";
+    }
+    if (name == "separator") {
+        // The C library's, as newlocale leaks where LOCPATH is set.
+        static_cast<void>(std::setlocale(LC_ALL, ""));
+        return std::localeconv()->thousands_sep;
+    }
+    if (name == "args") {
+        return std::to_string(count);
+    }
+    if (name == "stdin") {
+        return input();
+    }
+    if (name == "stdout") {
+        return output();
+    }
+    if (name == "name") {
+        return started_as(started);
+    }
+    if (name == "check-stderr") {
+        return std::cerr.flush() ? "written" : "not written";
+    }
+    return std::nullopt;
 }
 }
 
@@ -161,38 +196,10 @@ int main(int argc, char** argv)
             std::cout << value;
         } else if (name == "status") {
             status = std::stoi(value);
-        } else if (name == "sleep") {
-            std::this_thread::sleep_for(std::chrono::seconds(std::stoi(value)));
-        } else if (name == "file") {
-            std::ofstream(value) << "left\n";
-        } else if (name == "folder") {
-            std::filesystem::create_directory(value);
-        } else if (name == "look") {
-            static_cast<void>(std::ifstream(value).good());
-        } else if (name == "env") {
-            const char* found = std::getenv(value.c_str());
-            std::cout << (found != nullptr ? found : "unset") << '\n'
-                      << std::flush;
-        } else if (name == "separator") {
-            // The C library's, as newlocale leaks where LOCPATH is set.
-            static_cast<void>(std::setlocale(LC_ALL, ""));
-            std::cout << std::localeconv()->thousands_sep << '\n'
-                      << std::flush;
-        } else if (name == "args") {
-            std::cout << actions.size() << '\n'
-                      << std::flush;
-        } else if (name == "stdin") {
-            std::cout << input() << '\n'
-                      << std::flush;
-        } else if (name == "stdout") {
-            std::cout << output() << '\n'
-                      << std::flush;
         } else if (name == "check") {
             std::cerr << (std::cout.flush() ? "written\n" : "not written\n");
-        } else if (name == "check-stderr") {
-            std::cout << (std::cerr.flush() ? "written\n" : "not written\n") << std::flush;
-        } else if (name == "name") {
-            std::cout << started_as(argc > 0 ? *argv : "") << '\n'
+        } else if (const auto said = report(name, value, actions.size(), argc > 0 ? *argv : ""); said) {
+            std::cout << *said << '\n'
                       << std::flush;
         } else {
             side_effect(name, value);

@@ -136,7 +136,7 @@ endif()
 # the tools that this machine is missing or that failed when tried. Writes and
 # calls are checks: a case runs without one that the build cannot make.
 set(case_can "")
-foreach(need IN ITEMS shell empty-env dev-full path writes terminal preload locale calls)
+foreach(need IN ITEMS shell empty-env dev-full path writes inject terminal preload locale calls)
     set(case_cannot_${need} "")
     set(case_lacks_${need} "")
 endforeach()
@@ -242,6 +242,21 @@ else()
     endif()
 endif()
 
+# A write failed on purpose is the nth of the program's own, which a
+# launcher's or a sanitizer's runtime would write among.
+set(adds_own OFF)
+if(DISTANCE_REPORT_TEST_LAUNCHER OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    set(adds_own ON)
+endif()
+if(NOT "writes" IN_LIST case_can)
+    set(case_cannot_inject ${case_cannot_writes})
+    set(case_lacks_inject ${case_lacks_writes})
+elseif(adds_own)
+    set(case_cannot_inject "a build that writes nothing of its own, to fail one of the program's writes")
+else()
+    case_give(inject)
+endif()
+
 # Starts a program at a pseudo-terminal: programs that run on a POSIX host.
 if(CMAKE_CROSSCOMPILING OR WIN32)
     set(case_cannot_terminal "a program run natively on a POSIX host, to start at a pseudo-terminal")
@@ -258,7 +273,7 @@ endif()
 # The loader's preloading, the locale files that localedef makes and the
 # calls that strace sees are the native Linux build's. The loader tells a
 # program that it links, and a static one, which it cannot preload into, runs.
-set(dynamic_linux OFF)
+set(plain_linux OFF)
 if(native_linux)
     execute_process(COMMAND "${CMAKE_COMMAND}" -E env LD_TRACE_LOADED_OBJECTS=1 "${capability}"
         OUTPUT_VARIABLE linked ERROR_QUIET)
@@ -266,7 +281,9 @@ if(native_linux)
         set(case_cannot_preload "a dynamically linked program, to preload a library into")
     else()
         case_give(preload)
-        set(dynamic_linux ON)
+        if(NOT adds_own)
+            set(plain_linux ON)
+        endif()
         add_library(watch-env MODULE watch_env.cpp)
         target_link_libraries(watch-env PRIVATE distance_report_options ${CMAKE_DL_LIBS})
         helper(watch-env)
@@ -319,7 +336,7 @@ endif()
 # build adds none of its own: no launcher, sanitizer, coverage or emulator.
 if(NOT native_linux)
     set(case_cannot_calls "a native Linux program, whose calls strace sees")
-elseif(DISTANCE_REPORT_TEST_LAUNCHER OR DISTANCE_REPORT_COVERAGE OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+elseif(adds_own OR DISTANCE_REPORT_COVERAGE)
     set(case_cannot_calls "a build that adds no calls of its own")
 elseif(NOT "writes" IN_LIST case_can)
     set(case_lacks_calls ${case_lacks_writes})
