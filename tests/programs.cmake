@@ -136,7 +136,7 @@ endif()
 # the tools that this machine is missing or that failed when tried. Writes and
 # calls are checks: a case runs without one that the build cannot make.
 set(case_can "")
-foreach(need IN ITEMS shell empty-env dev-full path writes inject terminal preload locale calls)
+foreach(need IN ITEMS shell empty-env dev-full path writes inject terminal preload static-probe locale calls)
     set(case_cannot_${need} "")
     set(case_lacks_${need} "")
 endforeach()
@@ -279,6 +279,7 @@ if(native_linux)
         OUTPUT_VARIABLE linked ERROR_QUIET)
     if(linked MATCHES "traced")
         set(case_cannot_preload "a dynamically linked program, to preload a library into")
+        set(case_cannot_static-probe "a dynamically linked program, to preload a library into")
     else()
         case_give(preload)
         if(NOT adds_own)
@@ -290,9 +291,20 @@ if(native_linux)
         # It is loaded into every process of the run, shells and tracers among
         # them, so it needs no sanitizer's runtime.
         target_compile_options(watch-env PRIVATE -fno-sanitize=all)
+        # A probe that the loader cannot preload into, for the self-test to
+        # show that the watch's absence is seen; g++ links one from the
+        # libraries that it ships.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT adds_own AND NOT DISTANCE_REPORT_COVERAGE)
+            case_give(static-probe)
+            linked_program(probe-static probe-objects)
+            target_link_options(probe-static PRIVATE -static)
+        else()
+            set(case_cannot_static-probe "g++ with no sanitizer or coverage, to link a static probe")
+        endif()
     endif()
 else()
     set(case_cannot_preload "a native Linux build, to preload libraries into")
+    set(case_cannot_static-probe "a native Linux build, to preload libraries into")
 endif()
 
 # A locale that groups thousands, made in the tree, so that no machine's
