@@ -19,11 +19,12 @@ foreach(operand IN ITEMS speed time)
 endforeach()
 if(NOT built_in STREQUAL "speed 90;time -10")
     list(JOIN built_in " and " now)
-    message(NOTICE "The tests expect the program's built-in values, speed 90 and time -10, but\n"
-        "src/distance_report.cpp now holds ${now}. The quick start builds and\n"
-        "runs any values; to run the tests, put the built-in ones back:\n"
-        "    git checkout src/distance_report.cpp\n"
-        "(or git restore src/distance_report.cpp), and run the test command again.\n")
+    message(NOTICE "The tests expect the program's built-in values, speed 90 and time -10,\n"
+        "but src/distance_report.cpp now holds ${now}.\n"
+        "The quick start builds and runs any values. To run the tests, put the\n"
+        "built-in values back, then run the tests again:\n\n"
+        "    git checkout src/distance_report.cpp\n\n"
+        "or, with Git 2.23 or newer, git restore src/distance_report.cpp.\n")
     message(FATAL_ERROR "The tests expect speed 90 and time -10.")
 endif()
 # The path as a C string; the folder's name may hold any sign.

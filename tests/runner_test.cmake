@@ -14,6 +14,12 @@
 # OUTPUT is "" unless the row sends standard output away. The probe's calls
 # are compared only with SAME_CALLS, as its actions make calls of their own.
 
+# An empty text given is a text, as CMake 3.31 and later can be told; older
+# ones name the keyword among those missing values.
+if(POLICY CMP0174)
+    cmake_policy(SET CMP0174 NEW)
+endif()
+
 set(probe_expected "${CMAKE_CURRENT_BINARY_DIR}/runner-expected")
 set(expectation_OUTPUT OUTPUT)
 set(expectation_ERROR STDERR)
@@ -23,7 +29,6 @@ function(expect name checks)
     # The row's own keywords end the entry's lists, and pass on to the row.
     cmake_parse_arguments(PARSE_ARGV 2 entry "SAME_CALLS;${case_options}" "OUTPUT;ERROR;${case_values}"
         "NEEDS;PROBE;WRITES;${case_lists}")
-    # Given as "", a text is still given.
     foreach(text IN ITEMS OUTPUT ERROR)
         if(text IN_LIST entry_KEYWORDS_MISSING_VALUES)
             set(entry_${text} "")
