@@ -186,7 +186,7 @@ endmacro()
 # leaves out the checks that the build cannot make.
 function(case_find_needs)
     set(needs "")
-    if(case_STDIN MATCHES "^(closed|open)$" OR case_STDOUT STREQUAL "closed")
+    if(case_STDIN MATCHES "^(closed|open)$" OR case_STDOUT STREQUAL "closed" OR case_START STREQUAL "path")
         list(APPEND needs shell)
     endif()
     if(case_STDOUT STREQUAL "/dev/full" OR case_STDERR STREQUAL "/dev/full")

@@ -197,7 +197,9 @@ function(run name)
         # writes nothing, so that a read waits, as at a terminal where nobody
         # types.
         set(command "${SH}" -c "\"$@\"${shell_redirects} & exec 3>../stdin\nwait $!" sh ${command})
-    elseif(shell_redirects)
+    elseif(shell_redirects OR START STREQUAL "path")
+        # A shell finds a program on the PATH as a user's does, from the
+        # folder that it runs in.
         set(command "${SH}" -c "exec \"$@\"${shell_redirects}" sh ${command})
     endif()
     if(TERMINAL)
