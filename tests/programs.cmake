@@ -179,6 +179,39 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     endif()
 endif()
 
+# run_capability(<prefix> [ENV <NAME=value>...] COMMAND <command>...)
+#
+# Runs the command in the tests' build folder with the variables given, and
+# sets <prefix>_status, <prefix>_output and <prefix>_error. They are set here
+# and put back after, as cmake -E env would take a path that holds a = for
+# one of them.
+function(run_capability prefix)
+    cmake_parse_arguments(PARSE_ARGV 1 try "" "" "ENV;COMMAND")
+    foreach(setting IN LISTS try_ENV)
+        string(REGEX MATCH "^([^=]+)=(.*)$" setting "${setting}")
+        set(name ${CMAKE_MATCH_1})
+        set(had_${name} FALSE)
+        if(DEFINED ENV{${name}})
+            set(had_${name} TRUE)
+            set(old_${name} "$ENV{${name}}")
+        endif()
+        set(ENV{${name}} "${CMAKE_MATCH_2}")
+    endforeach()
+    execute_process(COMMAND ${try_COMMAND} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE error)
+    foreach(setting IN LISTS try_ENV)
+        string(REGEX MATCH "^[^=]+" name "${setting}")
+        if(had_${name})
+            set(ENV{${name}} "${old_${name}}")
+        else()
+            unset(ENV{${name}})
+        endif()
+    endforeach()
+    set(${prefix}_status "${status}" PARENT_SCOPE)
+    set(${prefix}_output "${output}" PARENT_SCOPE)
+    set(${prefix}_error "${error}" PARENT_SCOPE)
+endfunction()
+
 # A Windows program takes its streams and its environment from Windows, not
 # from a POSIX shell on the PATH; under wine, its streams too.
 if(CMAKE_HOST_WIN32)
@@ -224,10 +257,11 @@ elseif(NOT STRACE)
     set(case_lacks_writes strace)
 else()
     set(trace "${CMAKE_CURRENT_BINARY_DIR}/capability/calls.txt")
-    execute_process(
-        COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0
-            "${STRACE}" -f -qq -o "${trace}" ${case_prefix} "${capability}"
-        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE error)
+    run_capability(traced ENV ASAN_OPTIONS=detect_leaks=0
+        COMMAND "${STRACE}" -f -qq -o "${trace}" ${case_prefix} "${capability}")
+    set(status "${traced_status}")
+    set(output "${traced_output}")
+    set(error "${traced_error}")
     set(traced "")
     if(EXISTS "${trace}")
         file(STRINGS "${trace}" traced REGEX "writev?\\(1, .*traced")
@@ -276,9 +310,8 @@ endif()
 # program that it links, and a static one, which it cannot preload into, runs.
 set(plain_linux OFF)
 if(native_linux)
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E env LD_TRACE_LOADED_OBJECTS=1 "${capability}"
-        OUTPUT_VARIABLE linked ERROR_QUIET)
-    if(linked MATCHES "traced")
+    run_capability(linked ENV LD_TRACE_LOADED_OBJECTS=1 COMMAND "${capability}")
+    if(linked_output MATCHES "traced")
         set(case_cannot_preload "a dynamically linked program, to preload a library into")
         set(case_cannot_static-probe "a dynamically linked program, to preload a library into")
     else()
@@ -338,9 +371,8 @@ else()
         endif()
     endif()
     if(NOT case_lacks_locale)
-        execute_process(COMMAND "${CMAKE_COMMAND}" -E env LOCPATH=locales LC_ALL=en_US "${capability}" separator
-            WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" OUTPUT_VARIABLE separator ERROR_QUIET)
-        if(separator STREQUAL ",\n")
+        run_capability(grouped ENV LOCPATH=locales LC_ALL=en_US COMMAND "${capability}" separator)
+        if(grouped_output STREQUAL ",\n")
             case_give(locale)
             set(case_locales "${locales}")
         else()
