@@ -157,7 +157,8 @@ expect(env-empty none PROBE env:PROBE_SET OUTPUT "unset\n" ENV PROBE_SET=set emp
 expect(env-removed none PROBE env:PROBE_SET OUTPUT "unset\n" ENV PROBE_SET=set PROBE_SET)
 expect(preload none PROBE env:PROBE_SET OUTPUT "set\n" ERROR "watch-env: the program asked for PROBE_SET\n"
     ENV PROBE_SET=set PRELOAD watch-env)
-expect(locale none PROBE separator OUTPUT ",\n" LOCALE)
+# Whatever the caller's own locale is.
+expect(locale none PROBE separator OUTPUT ",\n" ENV LC_ALL=C LANG=C LOCALE)
 expect(quick-exit none PROBE unflushed:lost EXIT quick)
 expect(start-path none PROBE name OUTPUT "probe\n" START path)
 expect(start-renamed none PROBE name OUTPUT ".../report${CMAKE_EXECUTABLE_SUFFIX}\n" START renamed)
