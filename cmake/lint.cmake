@@ -5,7 +5,8 @@
 
 # The program, and the tests' helpers that this build makes, which
 # tests/programs.cmake names.
-set(linted src/distance_report.cpp)
+# capability.cpp, which configuring builds on its own, gets the format check.
+set(linted src/distance_report.cpp tests/capability.cpp)
 set(scopes "${PROJECT_SOURCE_DIR}")
 get_property(helpers GLOBAL PROPERTY distance_report_helpers)
 foreach(helper IN LISTS helpers)

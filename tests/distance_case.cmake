@@ -288,6 +288,7 @@ function(case_command name variable)
     set(${variable} "${CMAKE_COMMAND};${defines};${case_runner_defines};-D;WORK=${work};-P;${CMAKE_CURRENT_SOURCE_DIR}/run_case.cmake"
         PARENT_SCOPE)
     set(case_needs ${case_cannot} ${case_lacks} PARENT_SCOPE)
+    set(case_TIMEOUT "${case_TIMEOUT}" PARENT_SCOPE)
 endfunction()
 
 # case_add_test(<name> <variable>)
@@ -299,7 +300,12 @@ function(case_add_test name variable)
     add_test(NAME ${name} COMMAND ${${variable}})
     # The runner ends a run that takes too long itself; this ends a runner
     # that would not. A failed check is the runner's report, not an error.
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED distance-report-setup TIMEOUT 60
+    set(timeout 60)
+    if(case_TIMEOUT GREATER 10)
+        string(REGEX REPLACE "[.].*" "" whole "${case_TIMEOUT}")
+        math(EXPR timeout "${whole} + 51")
+    endif()
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED distance-report-setup TIMEOUT ${timeout}
         FAIL_REGULAR_EXPRESSION "failed checks:")
     if(case_needs)
         list(JOIN case_needs ", " needs)

@@ -131,7 +131,6 @@ if(MSVC)
     target_compile_definitions(probe-objects PRIVATE _CRT_SECURE_NO_WARNINGS)
 endif()
 
-
 # case_can: the names of what this build gives a case. For each that it
 # lacks, case_cannot_<name> says what platform it needs, or case_lacks_<name>
 # the tools that this machine is missing or that failed when tried. Writes and
@@ -164,18 +163,25 @@ endif()
 
 # What a Linux build gives is tried, not assumed, on a small program built as
 # the project's are: with the target's C library, under the cases' launcher
-# or emulator. Built once a tree.
+# or emulator. Built again only when its source or how it is built changes.
 set(capability "")
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(capability "${CMAKE_CURRENT_BINARY_DIR}/capability/capability${CMAKE_EXECUTABLE_SUFFIX}")
     set(capability_source "${CMAKE_CURRENT_SOURCE_DIR}/capability.cpp")
-    if(NOT EXISTS "${capability}" OR "${capability_source}" IS_NEWER_THAN "${capability}")
+    set(how "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_ARG1} ${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
+    set(built_how "")
+    if(EXISTS "${capability}.how")
+        file(READ "${capability}.how" built_how)
+    endif()
+    if(NOT EXISTS "${capability}" OR "${capability_source}" IS_NEWER_THAN "${capability}"
+            OR NOT built_how STREQUAL how)
         try_compile(built "${CMAKE_CURRENT_BINARY_DIR}/capability/tree" SOURCES "${capability_source}"
             CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON COPY_FILE "${capability}" OUTPUT_VARIABLE log)
         if(NOT built)
             message(FATAL_ERROR "The compiler cannot build the small program that tries what the cases "
                 "can have:\n${log}")
         endif()
+        file(WRITE "${capability}.how" "${how}")
     endif()
 endif()
 

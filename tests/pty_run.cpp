@@ -1,7 +1,8 @@
 // pty-run <program> [<arg>...]
 //
-// Runs the program, found through the PATH as a shell finds it, with a pseudo-terminal as its standard input, output and
-// error, and copies every byte that the terminal receives to standard output.
+// Runs the program, found through the PATH as a shell finds it, with a
+// pseudo-terminal as its standard input, output and error, and copies every
+// byte that the terminal receives to standard output.
 // Nobody types at the terminal and it stays open until the program ends, so a
 // read from it waits. The exit status is the program's, or 128 and the signal
 // that ended it.
