@@ -7,7 +7,7 @@
 # names must have been compared. Each condition is shown to reach the probe.
 # An entry that needs what this build lacks is shown as not run, as a case is.
 #
-# expect(<name> <failed checks, or none> [NEEDS <check>...] [SAME_CALLS]
+# expect(<name> <failed checks, or none> [NEEDS <need>...] [SAME_CALLS]
 #        [PROBE <action>...] [OUTPUT <text>] [ERROR <text>] [WRITES <write>...]
 #        [<row keyword>...])
 #
