@@ -45,4 +45,13 @@ block()
         # Make is told a blank is part of a name, but not a tab.
         refuse_pattern("\t" "a tab" "splits a rule's names for Make${ninja}")
     endif()
+    # Ninja builds there, but reads such a path in a compiler's list of
+    # headers as another file, so that nothing is ever up to date.
+    if(CMAKE_GENERATOR MATCHES "^Ninja" AND (source MATCHES "['&?^`*<>]" OR build MATCHES "['&?^`*<>]"))
+        message(WARNING "This folder's path holds one of ' & ? ^ ` * < >, which Ninja misreads in the "
+            "lists of headers that it keeps: every build compiles everything again, and a test run "
+            "rebuilds what another test run of the tree is running. Make takes these signs: use "
+            "-G \"Unix Makefiles\" where the path holds no : or #.\n"
+            "  source: ${CMAKE_SOURCE_DIR}\n  build:  ${CMAKE_BINARY_DIR}")
+    endif()
 endblock()
