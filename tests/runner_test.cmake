@@ -104,8 +104,6 @@ function(expect name checks)
     set(check "${CMAKE_COMMAND};-D;EXPECT=${checks};-D;MADE=${made}")
     set(check "${check};-P;${CMAKE_CURRENT_SOURCE_DIR}/runner_check.cmake;--;${command}")
     case_add_test(runner-${name} check)
-    # Its own report names the runner's, which is no failure of its own.
-    set_tests_properties(runner-${name} PROPERTIES FAIL_REGULAR_EXPRESSION "")
 endfunction()
 
 # Right runs, with every expectation given, pass.
