@@ -2,9 +2,9 @@
 #       -P runner_check.cmake -- <the runner's command>...
 #
 # One entry of the runner's self-test (runner_test.cmake): runs the runner as
-# a row's test would, and checks its report. Right, the runner ends with
-# status 0, names the checks in EXPECT as failed, or none for none, and says
-# that it made each check in MADE.
+# a row's test would, and checks its report. Right, the runner names the
+# checks in EXPECT as failed, or none for none, ends with status 0 for none
+# and another for any, and says that it made each check in MADE.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -41,7 +41,15 @@ foreach(check IN LISTS made)
     endif()
 endforeach()
 
-if(NOT status STREQUAL "0" OR NOT reported STREQUAL EXPECT OR unmade)
+set(should_pass FALSE)
+if(EXPECT STREQUAL "none")
+    set(should_pass TRUE)
+endif()
+set(passed FALSE)
+if(status STREQUAL "0")
+    set(passed TRUE)
+endif()
+if(NOT should_pass STREQUAL passed OR NOT reported STREQUAL EXPECT OR unmade)
     list(JOIN unmade ", " unmade)
     string(STRIP "${report}" report)
     message(FATAL_ERROR "The runner went wrong on the probe: expected failed checks ${EXPECT} and "

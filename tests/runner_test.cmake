@@ -1,18 +1,23 @@
 # The runner's self-test: each entry is a row of tests/probe.cpp, a stand-in
 # for the program whose runs are right or wrong as the entry chooses, made
-# into the runner's command by the same case_command() as the table's rows.
-# Its test, runner-<name>, runs that command through runner_check.cmake: a
-# right run must pass, a wrong one must fail exactly the checks that it
-# breaks, by the runner's own report, and each expectation that the entry
-# names must have been compared. Each condition is shown to reach the probe.
-# An entry that needs what this build lacks is shown as not run, as a case is.
+# into the runner's command by the same case_command() as the table's rows
+# and added by the same case_add_test(). Its test, runner-<name>, runs that
+# command through runner_check.cmake: a right run must pass, a wrong one must
+# fail exactly the checks that it breaks, by the runner's own report and its
+# status, and each expectation that the entry names must have been compared.
+# Each condition is shown to reach the probe. An entry that needs what this
+# build lacks is shown as not run, as a case is.
 #
-# expect(<name> <failed checks, or none> [NEEDS <need>...] [SAME_CALLS]
-#        [PROBE <action>...] [OUTPUT <text>] [ERROR <text>] [WRITES <write>...]
-#        [<row keyword>...])
+# expect(<name> <failed checks, or none> [PROBE <action>...] [OUTPUT <text>]
+#        [ERROR <text>] [WRITES <write>...] [SAME_CALLS] [LOSE <KEYWORD>]
+#        [VERDICT] [<row keyword>...])
 #
-# OUTPUT is "" unless the row sends standard output away. The probe's calls
-# are compared only with SAME_CALLS, as its actions make calls of their own.
+# OUTPUT is "" unless the row sends standard output away. The probe's writes
+# are compared only with WRITES, and its calls only with SAME_CALLS, as its
+# actions make calls of their own. LOSE drops a keyword from the command on
+# its way to the runner, as a slip in the harness would. VERDICT makes the
+# runner's command the test itself, as a row's is, so that CTest's verdict
+# is shown to be the runner's.
 
 # An empty text given is a text, as CMake 3.31 and later can be told; older
 # ones name the keyword among those missing values.
@@ -21,14 +26,12 @@ if(POLICY CMP0174)
 endif()
 
 set(probe_expected "${CMAKE_CURRENT_BINARY_DIR}/runner-expected")
-set(expectation_OUTPUT OUTPUT)
-set(expectation_ERROR STDERR)
 file(MAKE_DIRECTORY "${probe_expected}")
 
 function(expect name checks)
     # The row's own keywords end the entry's lists, and pass on to the row.
-    cmake_parse_arguments(PARSE_ARGV 2 entry "SAME_CALLS;${case_options}" "OUTPUT;ERROR;${case_values}"
-        "NEEDS;PROBE;WRITES;${case_lists}")
+    cmake_parse_arguments(PARSE_ARGV 2 entry "SAME_CALLS;VERDICT;${row_options}"
+        "OUTPUT;ERROR;LOSE;${row_values}" "PROBE;WRITES;${row_lists}")
     foreach(text IN ITEMS OUTPUT ERROR)
         if(text IN_LIST entry_KEYWORDS_MISSING_VALUES)
             set(entry_${text} "")
@@ -38,10 +41,10 @@ function(expect name checks)
         message(FATAL_ERROR "Entry ${name} of the runner's self-test: ${entry_UNPARSED_ARGUMENTS} is not a keyword")
     endif()
     set(row "")
-    foreach(keyword IN LISTS case_options case_values case_lists)
-        if(keyword IN_LIST case_options AND entry_${keyword})
+    foreach(keyword IN LISTS row_keywords)
+        if(keyword IN_LIST row_options AND entry_${keyword})
             list(APPEND row ${keyword})
-        elseif(NOT keyword IN_LIST case_options AND DEFINED entry_${keyword})
+        elseif(NOT keyword IN_LIST row_options AND DEFINED entry_${keyword})
             list(APPEND row ${keyword} ${entry_${keyword}})
         endif()
     endforeach()
@@ -54,63 +57,84 @@ function(expect name checks)
     if(NOT entry_SAME_CALLS)
         list(APPEND row ANY_CALLS)
     endif()
-    # The checks that the runner must say it made.
+    if(NOT DEFINED entry_WRITES)
+        list(APPEND row ANY_WRITES)
+    endif()
+    # The checks that the runner must say it made, and what the build must
+    # have to make them.
     set(made status)
+    set(needs "")
     if(NOT DEFINED entry_OUTPUT AND NOT entry_STDOUT MATCHES "^(closed|/dev/full)$")
         set(entry_OUTPUT "")
     endif()
-    set(case_expected "${probe_expected}")
-    foreach(text IN ITEMS OUTPUT ERROR)
-        if(DEFINED entry_${text})
-            file(WRITE "${case_expected}/${name}-${text}.txt" "${entry_${text}}")
-            list(APPEND row EXPECT_${expectation_${text}} ${name}-${text}.txt)
-        endif()
-    endforeach()
+    # The probe's expected files, for the row to find as it finds the table's.
+    row_kind(<expected> FILE "${probe_expected}")
     if(DEFINED entry_OUTPUT)
+        file(WRITE "${probe_expected}/${name}.txt" "${entry_OUTPUT}")
+        list(APPEND row EXPECT_OUTPUT ${name}.txt)
         list(APPEND made stdout)
     endif()
     if(DEFINED entry_ERROR)
+        file(WRITE "${probe_expected}/${name}-stderr.txt" "${entry_ERROR}")
+        list(APPEND row EXPECT_STDERR ${name}-stderr.txt)
         list(APPEND made stderr)
     endif()
     if(DEFINED entry_WRITES)
         list(JOIN entry_WRITES "\n" writes)
-        file(WRITE "${case_expected}/${name}-WRITES.txt" "${writes}\n")
-        list(APPEND row EXPECT_WRITES ${name}-WRITES.txt)
+        file(WRITE "${probe_expected}/${name}-writes.txt" "${writes}\n")
         list(APPEND made writes)
+        list(APPEND needs writes)
     endif()
     if(entry_SAME_CALLS)
         list(APPEND made calls)
+        list(APPEND needs calls)
     endif()
-    if(entry_PRELOAD)
-        list(APPEND made preload)
+    if(entry_WATCH_ENV)
+        list(APPEND made watch)
+    endif()
+    if(entry_PROGRAM STREQUAL "probe-static")
+        list(APPEND needs static-probe)
     endif()
 
-    # What the build lacks of NEEDS leaves it out before its row is checked,
-    # which may name what only a build that has it makes.
-    set(lacking "")
-    foreach(check IN LISTS entry_NEEDS)
-        if(NOT check IN_LIST case_can)
-            list(APPEND lacking ${case_cannot_${check}} ${case_lacks_${check}})
-        endif()
-    endforeach()
-    if(lacking)
-        set(case_needs ${lacking})
+    # What the build lacks of these leaves the entry out before its row is
+    # checked, which may name what only a build that has it makes.
+    set(case_needs_unmet ${needs})
+    list(REMOVE_ITEM case_needs_unmet ${needs_met})
+    if(case_needs_unmet)
         set(command "${CMAKE_COMMAND}" -E true)
         case_add_test(runner-${name} command)
         return()
     endif()
     case_command(runner-${name} command ${row})
+    if(entry_LOSE)
+        string(REGEX MATCH ";-D;${entry_LOSE}=[^;]*" lost "${command}")
+        if(NOT lost)
+            message(FATAL_ERROR "Entry ${name} of the runner's self-test: the command has no ${entry_LOSE} to lose")
+        endif()
+        string(REPLACE "${lost}" "" command "${command}")
+    endif()
+    if(entry_VERDICT)
+        case_add_test(runner-${name} command)
+        if(NOT checks STREQUAL "none")
+            set_tests_properties(runner-${name} PROPERTIES WILL_FAIL TRUE)
+        endif()
+        return()
+    endif()
     list(JOIN made "," made)
     set(check "${CMAKE_COMMAND};-D;EXPECT=${checks};-D;MADE=${made}")
     set(check "${check};-P;${CMAKE_CURRENT_SOURCE_DIR}/runner_check.cmake;--;${command}")
     case_add_test(runner-${name} check)
 endfunction()
 
+# CTest's verdict on a right run and on a wrong one is the runner's.
+expect(verdict-right none VERDICT PROBE out:right\\n OUTPUT "right\n")
+expect(verdict-wrong stdout VERDICT PROBE out:wrong\\n OUTPUT "right\n")
+
 # Right runs, with every expectation given, pass.
 expect(right-output none PROBE out:right\\n OUTPUT "right\n")
 expect(right-all none PROBE out:x err:said\\n status:10 OUTPUT x ERROR "said\n" EXPECT_STATUS 10)
-expect(right-writes none NEEDS writes PROBE out:a out:b OUTPUT ab WRITES a b)
-expect(right-calls none NEEDS calls SAME_CALLS PROBE out:x err:y status:3 OUTPUT x ERROR y EXPECT_STATUS 3)
+expect(right-writes none PROBE out:a out:b OUTPUT ab WRITES a b)
+expect(right-calls none SAME_CALLS PROBE out:x err:y status:3 OUTPUT x ERROR y EXPECT_STATUS 3)
 
 # Each wrong run fails the check that it breaks, alone.
 expect(output-short stdout PROBE out:righ OUTPUT right)
@@ -125,16 +149,17 @@ expect(status-missing status EXPECT_STATUS 10)
 expect(timeout timeout PROBE sleep:2 TIMEOUT 0.5)
 expect(file-left folder PROBE file:N)
 expect(folder-left folder PROBE folder:left)
-expect(writes-joined writes NEEDS writes PROBE out:ab OUTPUT ab WRITES a b)
-expect(unwatched preload NEEDS static-probe PROGRAM probe-static PRELOAD watch-env)
+expect(writes-joined writes PROBE out:ab OUTPUT ab WRITES a b)
+expect(writes-lost writes PROBE out:a OUTPUT a WRITES a LOSE EXPECT_WRITES)
+expect(unwatched watch PROGRAM probe-static WATCH_ENV)
 # Each side effect that the calls show, and a call made twice where the
 # plain program makes it once, and one that it makes and the probe does not.
-expect(calls-file-opened calls NEEDS calls SAME_CALLS PROBE look:missing)
-expect(calls-child calls NEEDS calls SAME_CALLS PROBE child)
-expect(calls-signal calls NEEDS calls SAME_CALLS PROBE signal)
-expect(calls-terminal calls NEEDS calls SAME_CALLS PROBE terminal TERMINAL)
-expect(calls-twice calls NEEDS calls SAME_CALLS PROBE stat out:x OUTPUT x)
-expect(calls-lacking calls NEEDS calls SAME_CALLS PROBE raw:x OUTPUT x)
+expect(calls-file-opened calls SAME_CALLS PROBE look:missing)
+expect(calls-child calls SAME_CALLS PROBE child)
+expect(calls-signal calls SAME_CALLS PROBE signal)
+expect(calls-terminal calls SAME_CALLS PROBE terminal TERMINAL)
+expect(calls-twice calls SAME_CALLS PROBE stat out:x OUTPUT x)
+expect(calls-lacking calls SAME_CALLS PROBE raw:x OUTPUT x)
 
 # Each condition reaches the probe, the default input being empty.
 expect(args none PROBE args a b OUTPUT "3\n")
@@ -153,10 +178,10 @@ expect(terminal none PROBE stdin stdout err:e\\n OUTPUT "terminal\nterminal\ne\n
 expect(env-set none PROBE env:PROBE_SET OUTPUT "set\n" ENV PROBE_SET=set)
 expect(env-empty none PROBE env:PROBE_SET OUTPUT "unset\n" ENV PROBE_SET=set empty)
 expect(env-removed none PROBE env:PROBE_SET OUTPUT "unset\n" ENV PROBE_SET=set PROBE_SET)
-expect(preload none PROBE env:PROBE_SET OUTPUT "set\n" ERROR "watch-env: the program asked for PROBE_SET\n"
-    ENV PROBE_SET=set PRELOAD watch-env)
+expect(watch none PROBE env:PROBE_SET OUTPUT "set\n" ERROR "watch-env: the program asked for PROBE_SET\n"
+    ENV PROBE_SET=set WATCH_ENV)
 # Whatever the caller's own locale is.
 expect(locale none PROBE separator OUTPUT ",\n" ENV LC_ALL=C LANG=C LOCALE)
-expect(quick-exit none PROBE unflushed:lost EXIT quick)
+expect(quick-exit none PROBE unflushed:lost QUICK_EXIT)
 expect(start-path none PROBE name OUTPUT "probe\n" START path)
 expect(start-renamed none PROBE name OUTPUT ".../report${CMAKE_EXECUTABLE_SUFFIX}\n" START renamed)

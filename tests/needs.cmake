@@ -1,0 +1,291 @@
+# What this build can give a case, each need decided once, here, with the
+# reason where it cannot. A row's keywords name the needs that they take
+# (tests/keywords.cmake); the writes and calls checks are needs too, of every
+# row. A case whose need is unmet is shown as not run, and the end of the run
+# names each unmet need with its reason.
+#
+#   need_met(<need>)
+#   need_unmet(<need> PLATFORM <what the platform would have to be>)
+#   need_unmet(<need> MACHINE <tool or file>...)
+#
+# PLATFORM is a need that this kind of build never has; MACHINE is a tool
+# missing from this machine, or one that failed when tried, which stops
+# configuring in a gate that runs every case.
+
+set(needs_met "")
+set(needs_decided "")
+macro(need_met need)
+    list(APPEND needs_met ${need})
+    list(APPEND needs_decided ${need})
+endmacro()
+macro(need_unmet need by)
+    set(need_${need}_by ${by})
+    set(need_${need}_why ${ARGN})
+    list(JOIN need_${need}_why ", " need_${need}_why)
+    list(APPEND needs_decided ${need})
+endmacro()
+
+set(native_linux OFF)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
+    set(native_linux ON)
+endif()
+# Looked for on every configure, so that a tool gone since the last one is seen.
+find_program(STRACE strace NO_CACHE)
+
+# The launcher and the emulator are run by their full paths, so that a case
+# with no environment, and so no PATH, finds them.
+set(case_prefix ${DISTANCE_REPORT_TEST_LAUNCHER})
+require_tool(case_prefix)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+    require_tool(emulator)
+    list(APPEND case_prefix ${emulator})
+endif()
+
+# A launcher or a sanitizer's runtime writes and makes calls of its own
+# beside the program's.
+set(extra_runtime OFF)
+if(DISTANCE_REPORT_TEST_LAUNCHER OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    set(extra_runtime ON)
+endif()
+
+# What a Linux build has is tried, not assumed, on a small program built as
+# the project's are: with the target's C library, under the cases' launcher
+# or emulator. Built again only when its source or how it is built changes.
+set(capability "")
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(capability "${CMAKE_CURRENT_BINARY_DIR}/capability/capability${CMAKE_EXECUTABLE_SUFFIX}")
+    set(capability_source "${CMAKE_CURRENT_SOURCE_DIR}/capability.cpp")
+    set(how "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_ARG1} ${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
+    set(built_how "")
+    if(EXISTS "${capability}.how")
+        file(READ "${capability}.how" built_how)
+    endif()
+    if(NOT EXISTS "${capability}" OR "${capability_source}" IS_NEWER_THAN "${capability}"
+            OR NOT built_how STREQUAL how)
+        try_compile(built "${CMAKE_CURRENT_BINARY_DIR}/capability/tree" SOURCES "${capability_source}"
+            CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON COPY_FILE "${capability}" OUTPUT_VARIABLE log)
+        if(NOT built)
+            message(FATAL_ERROR "The compiler cannot build the small program that tries what the cases "
+                "can have:\n${log}")
+        endif()
+        file(WRITE "${capability}.how" "${how}")
+    endif()
+endif()
+
+# try_capability(<prefix> [ENV <NAME=value>...] COMMAND <command>...)
+#
+# Runs the command in the tests' build folder with the variables given, and
+# sets <prefix>_status, <prefix>_output and <prefix>_error. They are set here
+# and put back after, as cmake -E env would take a path that holds a = for
+# one of them.
+function(try_capability prefix)
+    cmake_parse_arguments(PARSE_ARGV 1 try "" "" "ENV;COMMAND")
+    foreach(setting IN LISTS try_ENV)
+        string(REGEX MATCH "^([^=]+)=(.*)$" setting "${setting}")
+        set(name ${CMAKE_MATCH_1})
+        set(had_${name} FALSE)
+        if(DEFINED ENV{${name}})
+            set(had_${name} TRUE)
+            set(old_${name} "$ENV{${name}}")
+        endif()
+        set(ENV{${name}} "${CMAKE_MATCH_2}")
+    endforeach()
+    execute_process(COMMAND ${try_COMMAND} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE error)
+    foreach(setting IN LISTS try_ENV)
+        string(REGEX MATCH "^[^=]+" name "${setting}")
+        if(had_${name})
+            set(ENV{${name}} "${old_${name}}")
+        else()
+            unset(ENV{${name}})
+        endif()
+    endforeach()
+    set(${prefix}_status "${status}" PARENT_SCOPE)
+    set(${prefix}_output "${output}" PARENT_SCOPE)
+    set(${prefix}_error "${error}" PARENT_SCOPE)
+endfunction()
+
+# empty-env: a run with no environment at all. A Windows program takes its
+# environment from Windows.
+if(CMAKE_HOST_WIN32)
+    need_unmet(empty-env PLATFORM "a POSIX host: Windows programs are not started with no environment")
+else()
+    need_met(empty-env)
+endif()
+
+# shell: a stream closed or held open, which only a shell can start a
+# program with; a Windows program, under wine too, takes its streams from
+# Windows.
+if(CMAKE_HOST_WIN32 OR WIN32)
+    set(SH "")
+    set(MKFIFO "")
+    need_unmet(shell PLATFORM "a POSIX program, which a shell can start with a stream closed or held open")
+else()
+    find_program(SH sh NO_CACHE)
+    find_program(MKFIFO mkfifo NO_CACHE)
+    if(SH AND MKFIFO)
+        need_met(shell)
+    else()
+        need_unmet(shell MACHINE sh mkfifo)
+    endif()
+endif()
+
+# dev-full: a device that takes no write, for want of space.
+if(EXISTS /dev/full)
+    need_met(dev-full)
+elseif(CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+    need_unmet(dev-full MACHINE /dev/full)
+else()
+    need_unmet(dev-full PLATFORM "/dev/full")
+endif()
+
+# path: a program found through the PATH. An emulator is given the
+# program's path; it searches no PATH.
+if(CMAKE_HOST_WIN32 OR WIN32 OR CMAKE_CROSSCOMPILING_EMULATOR)
+    need_unmet(path PLATFORM "a program that a POSIX system starts itself, to find through the PATH")
+else()
+    need_met(path)
+endif()
+
+# writes: each write to standard output, which strace sees of a Linux
+# program, under qemu-user each as one of the host's; wine writes through
+# descriptors of its own. It must show the small program's write: a
+# container may deny it the tracing.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    need_unmet(writes PLATFORM "a Linux program, whose writes strace sees")
+elseif(NOT STRACE)
+    need_unmet(writes MACHINE strace)
+else()
+    set(trace "${CMAKE_CURRENT_BINARY_DIR}/capability/calls.txt")
+    try_capability(traced ENV ASAN_OPTIONS=detect_leaks=0
+        COMMAND "${STRACE}" -f -qq -o "${trace}" ${case_prefix} "${capability}")
+    set(write "")
+    if(EXISTS "${trace}")
+        file(STRINGS "${trace}" write REGEX "writev?\\(1, .*traced")
+    endif()
+    if(traced_status EQUAL 0 AND traced_output STREQUAL "traced\n" AND write)
+        need_met(writes)
+    else()
+        string(REGEX REPLACE "\n.*" "" error "${traced_error}")
+        if(error STREQUAL "")
+            set(error "its trace shows no write, and the status is ${traced_status}")
+        endif()
+        need_unmet(writes MACHINE "strace that can trace here (${error})")
+    endif()
+endif()
+
+# inject: the program's own nth write failed on purpose, which a launcher's
+# or a sanitizer's runtime would write among.
+if(NOT "writes" IN_LIST needs_met)
+    need_unmet(inject ${need_writes_by} "${need_writes_why}")
+elseif(extra_runtime)
+    need_unmet(inject PLATFORM "a build that writes nothing of its own, to fail one of the program's writes")
+else()
+    need_met(inject)
+endif()
+
+# terminal: a pseudo-terminal, for programs that run on a POSIX host.
+if(CMAKE_CROSSCOMPILING OR WIN32)
+    need_unmet(terminal PLATFORM "a program run natively on a POSIX host, to start at a pseudo-terminal")
+else()
+    need_met(terminal)
+    add_executable(pty-run pty_run.cpp)
+    target_link_libraries(pty-run PRIVATE distance_report_options)
+    helper(pty-run)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        target_link_libraries(pty-run PRIVATE util)
+    endif()
+endif()
+
+# preload: a library preloaded into a native Linux program, which the loader
+# must start as linked: it cannot preload into a static one. static-probe:
+# a probe that it cannot preload into, for the self-test to show that the
+# watch's absence is seen; g++ links one from the libraries that it ships.
+set(expect_every_need OFF)
+if(NOT native_linux)
+    need_unmet(preload PLATFORM "a native Linux build, to preload libraries into")
+else()
+    try_capability(linked ENV LD_TRACE_LOADED_OBJECTS=1 COMMAND "${capability}")
+    if(linked_output MATCHES "traced")
+        need_unmet(preload PLATFORM "a dynamically linked program, to preload a library into")
+    else()
+        need_met(preload)
+        # A native Linux build of a linked program, started by nothing that
+        # writes or calls as it does, has all that a case can need.
+        if(NOT extra_runtime)
+            set(expect_every_need ON)
+        endif()
+        add_library(watch-env MODULE watch_env.cpp)
+        target_link_libraries(watch-env PRIVATE distance_report_options ${CMAKE_DL_LIBS})
+        helper(watch-env)
+        # It is loaded into every process of the run, shells and tracers among
+        # them, so it needs no sanitizer's runtime.
+        target_compile_options(watch-env PRIVATE -fno-sanitize=all)
+    endif()
+endif()
+if(NOT "preload" IN_LIST needs_met)
+    need_unmet(static-probe ${need_preload_by} "${need_preload_why}")
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT extra_runtime AND NOT DISTANCE_REPORT_COVERAGE)
+    need_met(static-probe)
+    linked_program(probe-static probe-objects)
+    target_link_options(probe-static PRIVATE -static)
+else()
+    need_unmet(static-probe PLATFORM "g++ with no sanitizer or coverage, to link a static probe")
+endif()
+
+# locale: a locale that groups thousands, made in the tree, so that no
+# machine's settings are needed or changed, and tried: a C library may not
+# group. Its plain ASCII character map is made in a fraction of UTF-8's time.
+set(locale_source /usr/share/i18n/locales/en_US)
+set(case_locales "")
+if(native_linux)
+    find_program(LOCALEDEF localedef NO_CACHE)
+endif()
+if(NOT native_linux)
+    need_unmet(locale PLATFORM "a native Linux build, to make a locale for")
+elseif(NOT LOCALEDEF OR NOT EXISTS "${locale_source}")
+    need_unmet(locale MACHINE localedef "${locale_source}")
+else()
+    set(locales "${CMAKE_CURRENT_BINARY_DIR}/locales")
+    set(error "")
+    if(NOT EXISTS "${locales}/en_US/LC_NUMERIC")
+        file(REMOVE_RECURSE "${locales}")
+        file(MAKE_DIRECTORY "${locales}")
+        # Its status may tell of warnings alone; the try below tells if it works.
+        execute_process(COMMAND "${LOCALEDEF}" -i en_US -f ANSI_X3.4-1968 "${locales}/en_US"
+            OUTPUT_VARIABLE error ERROR_VARIABLE error)
+    endif()
+    if(NOT EXISTS "${locales}/en_US/LC_NUMERIC")
+        string(REGEX REPLACE "\n.*" "" error "${error}")
+        if(error STREQUAL "")
+            set(error "it made no LC_NUMERIC")
+        endif()
+        need_unmet(locale MACHINE "a localedef that makes en_US (${error})")
+        file(REMOVE_RECURSE "${locales}")
+    else()
+        try_capability(grouped ENV LOCPATH=locales LC_ALL=en_US COMMAND "${capability}" separator)
+        if(grouped_output STREQUAL ",\n")
+            need_met(locale)
+            set(case_locales "${locales}")
+        else()
+            need_unmet(locale PLATFORM "a C library whose locales group thousands")
+        endif()
+    endif()
+endif()
+
+# calls: the system calls of a program, compared with a plain one's, where
+# the build adds none of its own: no launcher, sanitizer, coverage or
+# emulator.
+if(NOT native_linux)
+    need_unmet(calls PLATFORM "a native Linux program, whose calls strace sees")
+elseif(extra_runtime OR DISTANCE_REPORT_COVERAGE)
+    need_unmet(calls PLATFORM "a build that adds no calls of its own")
+elseif(NOT "writes" IN_LIST needs_met)
+    need_unmet(calls ${need_writes_by} "${need_writes_why}")
+else()
+    need_met(calls)
+    add_executable(replay replay.cpp)
+    target_link_libraries(replay PRIVATE distance_report_options)
+    helper(replay)
+endif()

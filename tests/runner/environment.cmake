@@ -1,0 +1,105 @@
+# The run's environment, for run_case.cmake: the caller's, or none, with the
+# row's values in their order, then the harness's own. Each change is also
+# kept as env would be told it, so that the command that a failure shows runs
+# the case again.
+#
+#   set_env(<name> <value>), unset_env(<name>)
+#   row_environment()   makes the environment that ENV, TERMINAL, LOCALE and
+#                       WATCH_ENV ask for, with the sanitizers' options the
+#                       harness's own
+#   env_words(<out>)    sets <out> to env and the options that make it
+
+set(env_cleared "")
+set(env_removed "")
+set(env_set "")
+macro(set_env name value)
+    set(ENV{${name}} "${value}")
+    list(FILTER env_set EXCLUDE REGEX "^${name}=")
+    list(REMOVE_ITEM env_removed ${name})
+    string(REPLACE ";" "\\;" shown_value "${value}")
+    list(APPEND env_set "${name}=${shown_value}")
+endmacro()
+macro(unset_env name)
+    unset(ENV{${name}})
+    list(FILTER env_set EXCLUDE REGEX "^${name}=")
+    if(NOT env_cleared)
+        list(APPEND env_removed ${name})
+    endif()
+endmacro()
+
+macro(row_environment)
+    foreach(variable IN LISTS ENV)
+        if(variable STREQUAL "empty")
+            execute_process(COMMAND "${CMAKE_COMMAND}" -E environment OUTPUT_VARIABLE variables)
+            string(REGEX MATCHALL "(^|\n)[^=\n]+" names "${variables}")
+            foreach(name IN LISTS names)
+                string(STRIP "${name}" name)
+                unset(ENV{${name}})
+            endforeach()
+            set(env_cleared TRUE)
+            set(env_removed "")
+            set(env_set "")
+        elseif(variable MATCHES "^([^=]+)=(.*)$")
+            set_env(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+        else()
+            unset_env(${variable})
+        endif()
+    endforeach()
+    # A terminal says what it is, and that it takes escape codes.
+    if(TERMINAL)
+        set_env(TERM xterm)
+    endif()
+    if(LOCALE)
+        # A locale that groups thousands, made in the build tree, and linked
+        # beside the program's folder: LOCPATH splits at colons, which the
+        # build folder may hold.
+        file(CREATE_LINK "${LOCALES}" "${run_dir}/locales" SYMBOLIC)
+        set_env(LOCPATH ../locales)
+        set_env(LANG en_US)
+        set_env(LC_ALL en_US)
+    endif()
+    # The sanitizers' options are the harness's alone, whatever the caller
+    # has. A leak check cannot run under a tracer, and a traced run uses
+    # memory as an untraced one does; a preloaded library comes before the
+    # sanitizer's runtime.
+    foreach(sanitizer IN ITEMS ASAN LSAN UBSAN)
+        if(DEFINED ENV{${sanitizer}_OPTIONS})
+            unset_env(${sanitizer}_OPTIONS)
+        endif()
+    endforeach()
+    set(asan_options "")
+    if(traced)
+        list(APPEND asan_options detect_leaks=0)
+    endif()
+    if(WATCH_ENV)
+        list(APPEND asan_options verify_asan_link_order=0)
+        # A copy beside the program's folder, named from it: the loader
+        # splits LD_PRELOAD at blanks and colons, which the build folder may
+        # hold.
+        cmake_path(GET WATCH_ENV_LIBRARY FILENAME library)
+        file(COPY_FILE "${WATCH_ENV_LIBRARY}" "${run_dir}/${library}")
+        set_env(LD_PRELOAD "../${library}")
+        # The same name from the folders of both sides, so that the plain
+        # program's calls match.
+        set_env(WATCH_ENV_SEEN ../watched)
+    endif()
+    if(asan_options)
+        list(JOIN asan_options : asan_options)
+        set_env(ASAN_OPTIONS "${asan_options}")
+    endif()
+endmacro()
+
+function(env_words out)
+    set(words "")
+    if(env_cleared OR env_removed OR env_set)
+        set(words env)
+        if(env_cleared)
+            list(APPEND words -i)
+        endif()
+        foreach(removed IN LISTS env_removed)
+            list(APPEND words -u ${removed})
+        endforeach()
+        list(APPEND words ${env_set})
+    endif()
+    set(${out} "${words}" PARENT_SCOPE)
+endfunction()

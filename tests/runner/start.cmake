@@ -1,0 +1,145 @@
+# How run_case.cmake starts a program: as the row says, with its streams, in
+# a folder of its own, under strace where the run is traced.
+#
+#   started_as(<out>)
+#       sets <out> to what starts the program: its own path; or, with START,
+#       a copy, by its own name found through the PATH, or named otherwise
+#   start_program(<side> <program> <arg>...)
+#       runs it in the folder <side> of the run, with its output in
+#       <side>-stdout.txt and <side>-stderr.txt and its calls, where they are
+#       traced, in <side>-calls.txt; sets <side>_status, and <side>_command,
+#       the command as a shell takes it
+
+macro(started_as out)
+    set(${out} "${PROGRAM}")
+    if(START)
+        cmake_path(GET PROGRAM FILENAME name)
+        if(START STREQUAL "renamed")
+            cmake_path(GET PROGRAM EXTENSION LAST_ONLY suffix)
+            set(name "report${suffix}")
+        endif()
+        file(MAKE_DIRECTORY "${run_dir}/bin")
+        file(COPY_FILE "${PROGRAM}" "${run_dir}/bin/${name}")
+        set(${out} "${run_dir}/bin/${name}")
+        if(START STREQUAL "path")
+            set(${out} "${name}")
+            # Relative, as the build folder may hold a colon; every search
+            # starts from the program's folder.
+            if("$ENV{PATH}" STREQUAL "")
+                set_env(PATH ../bin)
+            else()
+                set_env(PATH "../bin:$ENV{PATH}")
+            endif()
+        endif()
+    endif()
+endmacro()
+
+# The runner's own input is never the program's.
+if(CMAKE_HOST_WIN32)
+    set(input NUL)
+else()
+    set(input /dev/null)
+endif()
+set(shell_redirects "")
+if(STDIN STREQUAL "closed")
+    string(APPEND shell_redirects " <&-")
+elseif(STDIN STREQUAL "open")
+    string(APPEND shell_redirects " <../stdin")
+elseif(STDIN)
+    set(input "${STDIN}")
+endif()
+if(STDOUT STREQUAL "closed")
+    string(APPEND shell_redirects " >&-")
+endif()
+
+# A word as a shell takes it, quoted where it holds a character of its own.
+function(shell_quote word out)
+    string(REPLACE "\n" "; " word "${word}")
+    if(word MATCHES "[^A-Za-z0-9_./:=,+@%-]" OR word STREQUAL "")
+        string(REPLACE "'" "'\\''" word "${word}")
+        set(word "'${word}'")
+    endif()
+    set(${out} "${word}" PARENT_SCOPE)
+endfunction()
+
+function(start_program side)
+    # Innermost, so that only the program (and a launcher) is traced: every
+    # call whole (-s) and every string in hex (-xx), so that each byte can be
+    # read back.
+    set(command ${PREFIX} ${ARGN})
+    if(traced)
+        set(inject "")
+        if(FAIL_WRITE)
+            # A C library writes with either.
+            set(inject -e "inject=write,writev:error=ENOSPC:when=${FAIL_WRITE}")
+        endif()
+        set(command "${STRACE}" -f -qq -s 65536 -xx ${inject} -o "../${side}-calls.txt" ${command})
+    endif()
+    # Only a shell can start a program with a stream closed or held open. Its
+    # script's lines are parted by line feeds, as a ; would part the list.
+    if(STDIN STREQUAL "open")
+        if(NOT EXISTS "${run_dir}/stdin")
+            execute_process(COMMAND "${MKFIFO}" "${run_dir}/stdin" COMMAND_ERROR_IS_FATAL ANY)
+        endif()
+        # The shell holds the pipe's writing end until the program ends and
+        # writes nothing, so that a read waits, as at a terminal where nobody
+        # types.
+        set(command "${SH}" -c "\"$@\"${shell_redirects} & exec 3>../stdin\nwait $!" sh ${command})
+    elseif(shell_redirects OR START STREQUAL "path")
+        # A shell finds a program on the PATH as a user's does, from the
+        # folder that it runs in.
+        set(command "${SH}" -c "exec \"$@\"${shell_redirects}" sh ${command})
+    endif()
+    if(TERMINAL)
+        set(command "${PTY_RUN}" ${command})
+    endif()
+    set(redirects INPUT_FILE "${input}")
+    shell_quote("${input}" shown_input)
+    set(shown_redirects " <${shown_input}")
+    if(STDERR STREQUAL "/dev/full")
+        list(APPEND redirects ERROR_FILE /dev/full)
+        string(APPEND shown_redirects " 2>/dev/full")
+    else()
+        list(APPEND redirects ERROR_FILE "${run_dir}/${side}-stderr.txt")
+        string(APPEND shown_redirects " 2>../${side}-stderr.txt")
+    endif()
+    if(STDOUT STREQUAL "/dev/full")
+        list(APPEND redirects OUTPUT_FILE /dev/full)
+        string(APPEND shown_redirects " >/dev/full")
+    elseif(STDOUT STREQUAL "pipe")
+        # What execute_process reads, it reads through a pipe.
+        list(APPEND redirects OUTPUT_VARIABLE output)
+        string(APPEND shown_redirects " | cat >../${side}-stdout.txt")
+    elseif(NOT STDOUT)
+        list(APPEND redirects OUTPUT_FILE "${run_dir}/${side}-stdout.txt")
+        string(APPEND shown_redirects " >../${side}-stdout.txt")
+    endif()
+    if(WATCH_ENV)
+        # The one process of the run that the library watches.
+        set_env(WATCH_ENV_OF "${ARGV1}")
+    endif()
+    file(MAKE_DIRECTORY "${run_dir}/${side}")
+    execute_process(COMMAND ${command} ${redirects} WORKING_DIRECTORY "${run_dir}/${side}"
+        TIMEOUT ${TIMEOUT} RESULT_VARIABLE status)
+    if(STDOUT STREQUAL "pipe")
+        file(WRITE "${run_dir}/${side}-stdout.txt" "${output}")
+    endif()
+
+    # As a shell would take it, with the environment that env is told.
+    env_words(words)
+    if(words)
+        list(GET command 0 first)
+        # env would take a first word with a = in it for a variable.
+        if(first MATCHES "=")
+            list(APPEND words sh -c "exec \"$0\" \"$@\"")
+        endif()
+    endif()
+    set(shown "")
+    foreach(word IN LISTS words command)
+        shell_quote("${word}" word)
+        string(APPEND shown " ${word}")
+    endforeach()
+    string(STRIP "${shown}" shown)
+    set(${side}_command "${shown}${shown_redirects}" PARENT_SCOPE)
+    set(${side}_status "${status}" PARENT_SCOPE)
+endfunction()

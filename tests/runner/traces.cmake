@@ -1,0 +1,149 @@
+# Traces, for run_case.cmake: what strace -f -xx wrote of a run, read as its
+# writes and as its system calls, and compared.
+#
+#   compare_writes(<expected file>)
+#       makes the writes check: each write to standard output, one a line,
+#       escaped as bytes.cmake shows them, against the file's lines
+#   compare_calls()
+#       makes the calls check: runs REPLAY, a plain C++ program, making the
+#       program's writes under the same conditions, as the side "plain", and
+#       fails where either side made a call that the other did not
+
+# A write, or a writev, which is one write of all its pieces, as
+# write(<descriptor>, "<hex>").
+function(write_as_hex call out)
+    string(REGEX MATCH "writev?\\(([0-9]+), " prefix "${call}")
+    set(descriptor ${CMAKE_MATCH_1})
+    string(REGEX MATCHALL "\"[^\"]*\"" pieces "${call}")
+    string(REPLACE "\\x" "" hex "${pieces}")
+    string(REGEX REPLACE "[\";]" "" hex "${hex}")
+    set(${out} "write(${descriptor}, \"${hex}\")" PARENT_SCOPE)
+endfunction()
+
+# writes_in_trace(<trace> <descriptors regex> <out>): each write to those
+# descriptors, in order, as <descriptor>:<hex>.
+function(writes_in_trace trace descriptors out)
+    file(STRINGS "${trace}" calls REGEX "^[0-9]+ +writev?\\((${descriptors}), ")
+    set(writes "")
+    foreach(call IN LISTS calls)
+        write_as_hex("${call}" call)
+        string(REGEX REPLACE "^write\\(([0-9]+), \"([0-9a-f]*)\"\\)$" "\\1:\\2" write "${call}")
+        list(APPEND writes "${write}")
+    endforeach()
+    set(${out} "${writes}" PARENT_SCOPE)
+endfunction()
+
+# calls_in_trace(<trace> <folder> <out>): the calls, sorted, each with its
+# descriptors, files, requests and flags, less the program's own start, the
+# calls that only manage memory and what differs between any two runs:
+# addresses, results, random bytes. A writev is shown as the write of all
+# its pieces, and the folder that it ran in as "<folder>".
+function(calls_in_trace trace folder out)
+    string(HEX "${folder}" folder)
+    string(HEX "<folder>" shown)
+    file(STRINGS "${trace}" lines)
+    list(POP_FRONT lines)
+    set(calls "")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[0-9]+ +" "" line "${line}")
+        if(line MATCHES "^(brk|mmap|munmap|mprotect|madvise|mremap|futex)\\(")
+            continue()
+        endif()
+        string(REGEX REPLACE " = .*$" "" line "${line}")
+        if(line MATCHES "^writev?\\(")
+            write_as_hex("${line}" line)
+        endif()
+        string(REPLACE "\\x" "" line "${line}")
+        string(REPLACE "${folder}" "${shown}" line "${line}")
+        string(REGEX REPLACE "^getrandom\\(\"[^\"]*\"" "getrandom(\"\"" line "${line}")
+        string(REGEX REPLACE "0x[0-9a-f]+" "0x?" line "${line}")
+        # Which terminal of its kind, as runs at once each have their own.
+        string(REGEX REPLACE "makedev\\([^)]*\\)" "makedev(?)" line "${line}")
+        # CMake would read a [ or ] as list syntax; strings are in hex.
+        string(REPLACE "[" "(" line "${line}")
+        string(REPLACE "]" ")" line "${line}")
+        list(APPEND calls "${line}")
+    endforeach()
+    list(SORT calls)
+    set(${out} "${calls}" PARENT_SCOPE)
+endfunction()
+
+# A call as a failure shows it, every string in it escaped.
+function(show_call call out)
+    string(REGEX MATCHALL "\"[0-9a-f]*\"" strings "${call}")
+    foreach(string IN LISTS strings)
+        string(REPLACE "\"" "" hex "${string}")
+        escape("${hex}" text)
+        string(REPLACE "${string}" "\"${text}\"" call "${call}")
+    endforeach()
+    set(${out} "${call}" PARENT_SCOPE)
+endfunction()
+
+# The items of <list> that <other> lacks, one for each time more.
+function(list_less list other out)
+    foreach(item IN LISTS other)
+        list(FIND list "${item}" index)
+        if(NOT index EQUAL -1)
+            list(REMOVE_AT list ${index})
+        endif()
+    endforeach()
+    set(${out} "${list}" PARENT_SCOPE)
+endfunction()
+
+macro(compare_writes expected_file)
+    check_made(writes)
+    file(STRINGS "${expected_file}" expected)
+    writes_in_trace("${run_dir}/program-calls.txt" 1 writes)
+    set(actual "")
+    foreach(write IN LISTS writes)
+        string(REGEX REPLACE "^[0-9]+:" "" write "${write}")
+        escape("${write}" write)
+        list(APPEND actual "${write}")
+    endforeach()
+    if(NOT "${actual}" STREQUAL "${expected}")
+        list(LENGTH expected expected_count)
+        list(LENGTH actual actual_count)
+        set(first 0)
+        foreach(write IN LISTS expected)
+            if(first EQUAL actual_count)
+                break()
+            endif()
+            list(GET actual ${first} other)
+            if(NOT write STREQUAL other)
+                break()
+            endif()
+            math(EXPR first "${first} + 1")
+        endforeach()
+        math(EXPR first "${first} + 1")
+        list(JOIN expected "\"\n      \"" expected)
+        list(JOIN actual "\"\n      \"" actual)
+        check_failed(writes "the writes to standard output differ from ${expected_file} at write ${first}:\n"
+            "    expected ${expected_count}\n      \"${expected}\"\n"
+            "    actual ${actual_count}\n      \"${actual}\"")
+    endif()
+endmacro()
+
+macro(compare_calls)
+    check_made(calls)
+    writes_in_trace("${run_dir}/program-calls.txt" "1|2" writes)
+    start_program(plain "${REPLAY}" ${program_status} ${writes})
+    file(REMOVE "${run_dir}/watched")
+    calls_in_trace("${run_dir}/program-calls.txt" "${run_dir}/program" program_calls)
+    calls_in_trace("${run_dir}/plain-calls.txt" "${run_dir}/plain" plain_calls)
+    list_less("${program_calls}" "${plain_calls}" extra)
+    list_less("${plain_calls}" "${program_calls}" missing)
+    if(extra OR missing OR NOT "${plain_status}" STREQUAL "${program_status}")
+        foreach(part IN ITEMS extra missing)
+            set(shown "")
+            foreach(call IN LISTS ${part})
+                show_call("${call}" call)
+                string(APPEND shown "\n      ${call}")
+            endforeach()
+            set(${part} "${shown}")
+        endforeach()
+        check_failed(calls "the system calls differ from those of the plain program, run as\n"
+            "      ${plain_command}\n"
+            "    made only by the program:${extra}\n"
+            "    made only by the plain program:${missing}")
+    endif()
+endmacro()
