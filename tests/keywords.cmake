@@ -41,8 +41,9 @@ row_kind(<program> TARGET "a program of the project")
 row_kind(<count> "^[1-9][0-9]*$" "a count from 1")
 row_kind(<status> "^[1-9][0-9]*$" "an exit status other than 0")
 row_kind(<seconds> "^(10|[1-9]|[0-9]?[.][0-9]*[1-9][0-9]*|[1-9][.][0-9]+)$" "seconds above 0, at most 10")
-# execute_process would take a word in capitals for one of its keywords.
-row_kind(<word> "[^A-Z_]" "a word that is not in capitals, as a keyword is")
+# execute_process would take a word in capitals for one of its keywords, and
+# drops an empty one: '' is one, as a shell writes it.
+row_kind(<word> "[^A-Z_]" "a word that is not in capitals, as a keyword is, or '' for an empty one")
 row_kind(<NAME> "^[A-Za-z_][A-Za-z0-9_]*$" "a variable's name")
 row_kind(<NAME=value> "^[A-Za-z_][A-Za-z0-9_]*=" "a variable's name, = and its value")
 
@@ -59,11 +60,13 @@ row_keyword(ANY_WRITES "" "" "the writes to standard output are not compared")
 row_keyword(ANY_CALLS "" "" "the system calls are not compared")
 
 # The conditions of the run.
-row_keyword(ARGS "<word>..." "" "the program's arguments")
+row_keyword(ARGS "<word>..." "'':shell" "the program's arguments")
 row_keyword(STDIN "closed|open|<file>" "closed:shell;open:shell"
     "standard input closed, a pipe held open that nobody writes to, or a file")
-row_keyword(STDOUT "closed|/dev/full|pipe" "closed:shell;/dev/full:dev-full"
-    "standard output closed or full, which is not compared then, or a pipe that the runner reads to its end")
+row_keyword(STDOUT "closed|/dev/full|broken-pipe|pipe" "closed:shell;/dev/full:dev-full;broken-pipe:broken-pipe"
+    "standard output closed, full, or a pipe whose reader has gone, with SIGPIPE ignored, which is not compared then; or a pipe that the runner reads to its end")
+# The values of STDOUT that send the output where it is not compared.
+set(row_sent_away closed /dev/full broken-pipe)
 row_keyword(STDERR "/dev/full" "/dev/full:dev-full" "standard error full, which is not compared then")
 row_keyword(FAIL_WRITE "<count>" "inject" "the program's nth write fails for want of space")
 row_keyword(TERMINAL "" "terminal"
@@ -78,3 +81,5 @@ row_keyword(QUICK_EXIT "" ""
 row_keyword(WATCH_ENV "" "preload"
     "a preloaded library names on standard error each environment value that the program's own code asks for")
 row_keyword(TIMEOUT "<seconds>" "" "in place of 10")
+row_keyword(COUNT_INSTRUCTIONS "" "instructions"
+    "the instructions that the run takes, counted under valgrind, are at most 1.5 times those of a plain C++ program making the same writes")

@@ -198,6 +198,17 @@ else()
     endif()
 endif()
 
+# broken-pipe: a pipe whose reader has gone, with SIGPIPE ignored, which a
+# POSIX program is started with; a Windows program has no such signal.
+if(CMAKE_HOST_WIN32 OR WIN32)
+    need_unmet(broken-pipe PLATFORM "a POSIX program, to start with SIGPIPE ignored")
+else()
+    need_met(broken-pipe)
+    add_executable(broken-pipe broken_pipe.cpp)
+    target_link_libraries(broken-pipe PRIVATE distance_report_options)
+    helper(broken-pipe)
+endif()
+
 # preload: a library preloaded into a native Linux program, which the loader
 # must start as linked: it cannot preload into a static one. static-probe:
 # a probe that it cannot preload into, for the self-test to show that the
@@ -288,4 +299,17 @@ else()
     add_executable(replay replay.cpp)
     target_link_libraries(replay PRIVATE distance_report_options)
     helper(replay)
+endif()
+
+# instructions: the instructions that a run takes, which valgrind counts
+# the same however loaded the machine is, of a native Linux program with no
+# runtime but its own, against the plain program that the calls are
+# compared with.
+find_program(VALGRIND valgrind NO_CACHE)
+if(NOT "calls" IN_LIST needs_met)
+    need_unmet(instructions ${need_calls_by} "${need_calls_why}")
+elseif(NOT VALGRIND)
+    need_unmet(instructions MACHINE valgrind)
+else()
+    need_met(instructions)
 endif()

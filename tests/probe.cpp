@@ -13,6 +13,8 @@
 //   folder:<name>     leaves a folder of that name there
 //   look:<name>       opens a file of that name, which need not be there
 //   raw:<text>        writes the text straight to descriptor 1, past the stream
+//   raw-stdin:<text>  writes the text straight to descriptor 0, its input
+//   spin:<millions>   counts to that many millions, as a slow program works
 //   stat              asks what descriptor 1 is, as a C library may
 //   child             starts a child process, which ends at once
 //   signal            ignores the interrupt signal
@@ -121,6 +123,13 @@ void side_effect(std::string_view name, const std::string& value)
         std::filesystem::create_directory(value);
     } else if (name == "look") {
         static_cast<void>(std::ifstream(value).good());
+    } else if (name == "spin") {
+        constexpr long million = 1000000;
+        const long last = std::stol(value) * million;
+        volatile long counted = 0;
+        for (long count = 0; count < last; ++count) {
+            counted = counted + 1;
+        }
     } else if (name == "signal") {
         static_cast<void>(std::signal(SIGINT, SIG_IGN));
 #if defined(_WIN32)
@@ -129,6 +138,8 @@ void side_effect(std::string_view name, const std::string& value)
 #else
     } else if (name == "raw") {
         static_cast<void>(write(STDOUT_FILENO, value.data(), value.size()));
+    } else if (name == "raw-stdin") {
+        static_cast<void>(write(STDIN_FILENO, value.data(), value.size()));
     } else if (name == "stat") {
         struct stat kind { };
         static_cast<void>(fstat(STDOUT_FILENO, &kind));

@@ -112,6 +112,9 @@ endfunction()
 # time nearest the edge. 90 * 4000 needs more than 16 bits, and has a thousands
 # place for a locale to group.
 program_variant(time-4000 "time = -10;" "time = 4000;")
+# A product of nine digits, which neither 16 bits nor a float's default
+# formatting hold.
+program_variant(time-2000000 "time = -10;" "time = 2000000;")
 program_variant(time-0 "time = -10;" "time = 0;")
 program_variant(time-minus-one "time = -10;" "time = -1;")
 # The raise ends the process before any handler runs, so only what was
@@ -122,6 +125,8 @@ target_link_libraries(distance-report-raise-ends PRIVATE quick-exit)
 # label is written: the label is inside the guarded region.
 set(label "\"Speed multiply by time (meter) = \"")
 program_variant(raise-other "${label}" "(throw std::runtime_error(\"other\"), ${label})")
+# And one that is no standard exception at all.
+program_variant(raise-int "${label}" "(throw 42, ${label})")
 
 # The runner's self-test runs this in place of the program.
 test_program(probe probe.cpp)

@@ -7,8 +7,8 @@
 # and what the build gives every run: NAME; PREFIX, what starts the program
 # (a launcher, an emulator); CRLF, for a Windows program's line ends;
 # CHECKS_POSSIBLE, of writes and calls those that the build can make; and the
-# tools and files STRACE, SH, MKFIFO, PTY_RUN, LOCALES, REPLAY and
-# WATCH_ENV_LIBRARY, by full path.
+# tools and files STRACE, SH, MKFIFO, PTY_RUN, BROKEN_PIPE, LOCALES, REPLAY,
+# VALGRIND and WATCH_ENV_LIBRARY, by full path.
 #
 # The checks, by the names that a report gives them:
 #   stdout   standard output, byte for byte, against EXPECT_OUTPUT (each LF as
@@ -24,6 +24,9 @@
 #   calls    unless ANY_CALLS, where the build can, the system calls against
 #            those of a plain C++ program making the same writes under the
 #            same conditions; calls that only manage memory are not compared
+#   instructions
+#            with COUNT_INSTRUCTIONS, the instructions that the run takes,
+#            at most 1.5 times those of that plain program
 #
 # The report ends with "checked: <check>, ..."; a failed run first says
 # "<NAME>: failed checks: <check>, ...", with what differs, keeps the run's
@@ -64,6 +67,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/runner/environment.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/runner/start.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/runner/bytes.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/runner/traces.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/runner/instructions.cmake)
 
 # Set up: a folder for each run, so that runs of one case at once do not
 # meet, and the environment.
@@ -79,7 +83,7 @@ if(NOT ANY_CALLS AND "calls" IN_LIST CHECKS_POSSIBLE)
     set(compare_calls ON)
 endif()
 set(traced OFF)
-if(compare_writes OR compare_calls OR FAIL_WRITE)
+if(compare_writes OR compare_calls OR FAIL_WRITE OR COUNT_INSTRUCTIONS)
     set(traced ON)
 endif()
 row_environment()
@@ -148,6 +152,10 @@ endif()
 
 if(compare_calls AND NOT program_status MATCHES "timeout")
     compare_calls()
+endif()
+
+if(COUNT_INSTRUCTIONS AND NOT program_status MATCHES "timeout")
+    compare_instructions()
 endif()
 
 # Report: the verdict.

@@ -24,6 +24,8 @@ if(NOT DEFINED EXPECT OR NOT command)
     message(FATAL_ERROR "usage: cmake -D EXPECT=<checks> -D MADE=<checks> -P runner_check.cmake -- <command>...")
 endif()
 
+# The caller's own environment, which no run may see.
+set(ENV{PROBE_CALLER} set)
 execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
 set(reported none)
 if(report MATCHES "failed checks: ([a-z, ]+)")

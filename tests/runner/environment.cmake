@@ -1,7 +1,7 @@
-# The run's environment, for run_case.cmake: the caller's, or none, with the
-# row's values in their order, then the harness's own. Each change is also
-# kept as env would be told it, so that the command that a failure shows runs
-# the case again.
+# The run's environment, for run_case.cmake: a user's shell's, not the
+# caller's, with the row's values in their order, then the harness's own.
+# Each change is also kept as env would be told it, so that the command that
+# a failure shows runs the case again.
 #
 #   set_env(<name> <value>), unset_env(<name>)
 #   row_environment()   makes the environment that ENV, TERMINAL, LOCALE and
@@ -27,18 +27,39 @@ macro(unset_env name)
     endif()
 endmacro()
 
+# What a user's shell holds, so that a case proves the same whoever runs
+# it: a language other than English, colour asked for, and what else
+# programs often read. HOME is each side's own folder (start.cmake).
+set(user_environment PATH=/usr/local/bin:/usr/bin:/bin HOME=. USER=learner LOGNAME=learner
+    SHELL=/bin/sh LANG=de_DE.UTF-8 LANGUAGE=de_DE:de LC_NUMERIC=de_DE.UTF-8 TZ=Europe/Berlin
+    TERM=xterm-256color COLORTERM=truecolor CLICOLOR=1 CLICOLOR_FORCE=1 FORCE_COLOR=1
+    COLUMNS=40 LINES=12 PAGER=less LESS=-R EDITOR=vi POSIXLY_CORRECT=1)
+
+# Removes every variable, as env -i does.
+macro(clear_env)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E environment OUTPUT_VARIABLE variables)
+    string(REGEX MATCHALL "(^|\n)[^=\n]+" names "${variables}")
+    foreach(name IN LISTS names)
+        string(STRIP "${name}" name)
+        unset(ENV{${name}})
+    endforeach()
+    set(env_cleared TRUE)
+    set(env_removed "")
+    set(env_set "")
+endmacro()
+
 macro(row_environment)
+    # A Windows program needs the system's own variables beside these.
+    if(NOT CMAKE_HOST_WIN32)
+        clear_env()
+    endif()
+    foreach(variable IN LISTS user_environment)
+        string(REGEX MATCH "^([^=]+)=(.*)$" variable "${variable}")
+        set_env(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+    endforeach()
     foreach(variable IN LISTS ENV)
         if(variable STREQUAL "empty")
-            execute_process(COMMAND "${CMAKE_COMMAND}" -E environment OUTPUT_VARIABLE variables)
-            string(REGEX MATCHALL "(^|\n)[^=\n]+" names "${variables}")
-            foreach(name IN LISTS names)
-                string(STRIP "${name}" name)
-                unset(ENV{${name}})
-            endforeach()
-            set(env_cleared TRUE)
-            set(env_removed "")
-            set(env_set "")
+            clear_env()
         elseif(variable MATCHES "^([^=]+)=(.*)$")
             set_env(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
         else()

@@ -63,10 +63,25 @@ function(shell_quote word out)
 endfunction()
 
 function(start_program side)
+    # An empty argument only a shell passes on, as execute_process drops it;
+    # a row writes it '', as a shell does, which the shell's script holds.
+    set(command ${PREFIX} ${ARGV1})
+    set(arguments ${ARGN})
+    list(POP_FRONT arguments)
+    set(shell_arguments "")
+    if("''" IN_LIST arguments)
+        foreach(word IN LISTS arguments)
+            if(NOT word STREQUAL "''")
+                shell_quote("${word}" word)
+            endif()
+            string(APPEND shell_arguments " ${word}")
+        endforeach()
+    else()
+        list(APPEND command ${arguments})
+    endif()
     # Innermost, so that only the program (and a launcher) is traced: every
     # call whole (-s) and every string in hex (-xx), so that each byte can be
     # read back.
-    set(command ${PREFIX} ${ARGN})
     if(traced)
         set(inject "")
         if(FAIL_WRITE)
@@ -84,14 +99,16 @@ function(start_program side)
         # The shell holds the pipe's writing end until the program ends and
         # writes nothing, so that a read waits, as at a terminal where nobody
         # types.
-        set(command "${SH}" -c "\"$@\"${shell_redirects} & exec 3>../stdin\nwait $!" sh ${command})
-    elseif(shell_redirects OR START STREQUAL "path")
+        set(command "${SH}" -c "\"$@\"${shell_arguments}${shell_redirects} & exec 3>../stdin\nwait $!" sh ${command})
+    elseif(shell_arguments OR shell_redirects OR START STREQUAL "path")
         # A shell finds a program on the PATH as a user's does, from the
         # folder that it runs in.
-        set(command "${SH}" -c "exec \"$@\"${shell_redirects}" sh ${command})
+        set(command "${SH}" -c "exec \"$@\"${shell_arguments}${shell_redirects}" sh ${command})
     endif()
     if(TERMINAL)
         set(command "${PTY_RUN}" ${command})
+    elseif(STDOUT STREQUAL "broken-pipe")
+        set(command "${BROKEN_PIPE}" ${command})
     endif()
     set(redirects INPUT_FILE "${input}")
     shell_quote("${input}" shown_input)
@@ -106,6 +123,9 @@ function(start_program side)
     if(STDOUT STREQUAL "/dev/full")
         list(APPEND redirects OUTPUT_FILE /dev/full)
         string(APPEND shown_redirects " >/dev/full")
+    elseif(STDOUT STREQUAL "broken-pipe")
+        # What the helper itself writes, which is nothing unless it fails.
+        list(APPEND redirects OUTPUT_FILE "${run_dir}/${side}-stdout.txt")
     elseif(STDOUT STREQUAL "pipe")
         # What execute_process reads, it reads through a pipe.
         list(APPEND redirects OUTPUT_VARIABLE output)
@@ -113,6 +133,11 @@ function(start_program side)
     elseif(NOT STDOUT)
         list(APPEND redirects OUTPUT_FILE "${run_dir}/${side}-stdout.txt")
         string(APPEND shown_redirects " >../${side}-stdout.txt")
+    endif()
+    # Each side's home is its working folder, where anything that it leaves
+    # is seen.
+    if(DEFINED ENV{HOME})
+        set_env(HOME "${run_dir}/${side}")
     endif()
     if(WATCH_ENV)
         # The one process of the run that the library watches.

@@ -36,7 +36,7 @@ endfunction()
 # calls_in_trace(<trace> <folder> <out>): the calls, sorted, each with its
 # descriptors, files, requests and flags, less the program's own start, the
 # calls that only manage memory and what differs between any two runs:
-# addresses, results, random bytes. A writev is shown as the write of all
+# addresses, results, random bytes, process ids. A writev is shown as the write of all
 # its pieces, and the folder that it ran in as "<folder>".
 function(calls_in_trace trace folder out)
     string(HEX "${folder}" folder)
@@ -57,6 +57,8 @@ function(calls_in_trace trace folder out)
         string(REPLACE "${folder}" "${shown}" line "${line}")
         string(REGEX REPLACE "^getrandom\\(\"[^\"]*\"" "getrandom(\"\"" line "${line}")
         string(REGEX REPLACE "0x[0-9a-f]+" "0x?" line "${line}")
+        # Which process sent a signal.
+        string(REGEX REPLACE "si_pid=[0-9]+" "si_pid=?" line "${line}")
         # Which terminal of its kind, as runs at once each have their own.
         string(REGEX REPLACE "makedev\\([^)]*\\)" "makedev(?)" line "${line}")
         # CMake would read a [ or ] as list syntax; strings are in hex.

@@ -1,0 +1,44 @@
+# The work that a run costs, for run_case.cmake, as the instructions that
+# valgrind counts, the same however loaded the machine is.
+#
+#   compare_instructions()
+#       makes the instructions check: runs the program, then REPLAY making its
+#       writes, each again under valgrind, as the sides "program-counted" and
+#       "plain-counted", and fails where the program takes more than 1.5 times
+#       the plain program's instructions
+
+# instructions(<side> <out>): the count that callgrind wrote for the side.
+function(instructions side out)
+    set(count "")
+    if(EXISTS "${run_dir}/${side}-instructions.txt")
+        file(STRINGS "${run_dir}/${side}-instructions.txt" count REGEX "^summary: [0-9]+$")
+        string(REGEX REPLACE "^summary: " "" count "${count}")
+    endif()
+    set(${out} "${count}" PARENT_SCOPE)
+endfunction()
+
+macro(compare_instructions)
+    check_made(instructions)
+    writes_in_trace("${run_dir}/program-calls.txt" "1|2" writes)
+    set(prefix_of_row "${PREFIX}")
+    set(traced_of_row ${traced})
+    set(traced OFF)
+    set(PREFIX "${VALGRIND}" --tool=callgrind -q "--callgrind-out-file=../program-counted-instructions.txt")
+    start_program(program-counted "${started}" ${ARGS})
+    set(PREFIX "${VALGRIND}" --tool=callgrind -q "--callgrind-out-file=../plain-counted-instructions.txt")
+    start_program(plain-counted "${REPLAY}" ${program_status} ${writes})
+    set(PREFIX "${prefix_of_row}")
+    set(traced ${traced_of_row})
+    instructions(program-counted program_instructions)
+    instructions(plain-counted plain_instructions)
+    if(NOT program_instructions OR NOT plain_instructions)
+        check_failed(instructions "valgrind counted no instructions, run as\n      ${program-counted_command}")
+    else()
+        math(EXPR allowed "${plain_instructions} * 3 / 2")
+        if(program_instructions GREATER allowed)
+            check_failed(instructions "the run took ${program_instructions} instructions, more than 1.5 times the "
+                "${plain_instructions} of the plain program making the same writes, run as\n"
+                "      ${program-counted_command}")
+        endif()
+    endif()
+endmacro()
