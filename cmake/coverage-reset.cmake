@@ -7,7 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 if(NOT TREE)
     message(FATAL_ERROR "usage: cmake -D TREE=<build tree> -P coverage-reset.cmake")
 endif()
-# The tree's own [, ], * and ? are signs of a pattern, so each is matched as itself.
+# The tree's own [, ], * and ? are pattern characters, so each is matched as itself.
 string(REGEX REPLACE "([][*?])" "[\\1]" tree "${TREE}")
 
 file(GLOB_RECURSE counts "${tree}/*.gcda")

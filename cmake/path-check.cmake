@@ -1,20 +1,20 @@
-# Stops configuring where the source or build folder's path holds a sign that
+# Stops configuring where the source or build folder's path holds a character that
 # CMake or the build tool reads as syntax, before anything acts on the
 # misread path. A \ never gets here: CMake turns it into / in both paths.
 
-function(refuse_path sign why)
-    message(FATAL_ERROR "This folder cannot be built: its path holds ${sign}, which ${why}.\n"
+function(refuse_path character why)
+    message(FATAL_ERROR "This folder cannot be built: its path holds ${character}, which ${why}.\n"
         "  source: ${CMAKE_SOURCE_DIR}\n  build:  ${CMAKE_BINARY_DIR}")
 endfunction()
 
-function(refuse_pattern pattern sign why)
+function(refuse_pattern pattern character why)
     if(source MATCHES "${pattern}" OR build MATCHES "${pattern}")
-        refuse_path("${sign}" "${why}")
+        refuse_path("${character}" "${why}")
     endif()
 endfunction()
 
 block()
-    # A drive's colon, as in C:/, is no sign of its own.
+    # A drive's colon, as in C:/, is no character of its own.
     string(REGEX REPLACE "^[A-Za-z]:" "" source "${CMAKE_SOURCE_DIR}")
     string(REGEX REPLACE "^[A-Za-z]:" "" build "${CMAKE_BINARY_DIR}")
 
@@ -50,7 +50,7 @@ block()
     if(CMAKE_GENERATOR MATCHES "^Ninja" AND (source MATCHES "['&?^`*<>]" OR build MATCHES "['&?^`*<>]"))
         message(WARNING "This folder's path holds one of ' & ? ^ ` * < >, which Ninja misreads in the "
             "lists of headers that it keeps: every build compiles everything again, and a test run "
-            "rebuilds what another test run of the tree is running. Make takes these signs: use "
+            "rebuilds what another test run of the tree is running. Make takes these characters: use "
             "-G \"Unix Makefiles\" where the path holds no : or #.\n"
             "  source: ${CMAKE_SOURCE_DIR}\n  build:  ${CMAKE_BINARY_DIR}")
     endif()

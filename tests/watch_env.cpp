@@ -79,14 +79,14 @@ __attribute__((constructor)) void start(int argc, char** argv)
     static const lookup real = next("getenv");
     const char* watched = real("WATCH_ENV_OF");
     watching() = argc > 0 && watched != nullptr && std::strcmp(watched, *argv) == 0;
-    // Leaves a sign that it watches, so that a program that it was never
+    // Leaves a file that says it watches, so that a program that it was never
     // loaded into cannot pass for one that asked for nothing.
     const char* seen = real("WATCH_ENV_SEEN");
     if (watching() && seen != nullptr) {
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-        const int sign = open(seen, O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (sign >= 0) {
-            static_cast<void>(close(sign));
+        const int mark = open(seen, O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (mark >= 0) {
+            static_cast<void>(close(mark));
         }
     }
 }
