@@ -231,6 +231,9 @@ function(case_command name variable)
         set(value "${case_${keyword}}")
         if(keyword STREQUAL "PROGRAM")
             set(value $<TARGET_FILE:${value}>)
+        elseif(keyword STREQUAL "ARGS")
+            # cmake -D takes a value '' for an empty one.
+            list(TRANSFORM value REPLACE "^''$" "<empty>")
         endif()
         # A list reaches the script whole with its separators escaped.
         string(REPLACE ";" "\\;" value "${value}")

@@ -211,9 +211,10 @@ else()
 endif()
 
 # broken-pipe: a pipe whose reader has gone, with SIGPIPE ignored, which a
-# POSIX program is started with; a Windows program has no such signal.
-if(CMAKE_HOST_WIN32 OR WIN32)
-    need_unmet(broken-pipe PLATFORM "a POSIX program, to start with SIGPIPE ignored")
+# helper built for the host starts a POSIX program with; a Windows program
+# has no such signal.
+if(CMAKE_CROSSCOMPILING OR WIN32)
+    need_unmet(broken-pipe PLATFORM "a program run natively on a POSIX host, to start with SIGPIPE ignored")
 else()
     need_met(broken-pipe)
     runner_gets(BROKEN_PIPE $<TARGET_FILE:broken-pipe>)
@@ -237,8 +238,9 @@ else()
         need_met(preload)
         runner_gets(WATCH_ENV_LIBRARY $<TARGET_FILE:watch-env>)
         # A native Linux build of a linked program, started by nothing that
-        # writes or calls as it does, has all that a case can need.
-        if(NOT extra_runtime)
+        # writes or calls as it does and counting nothing, has all that a
+        # case can need.
+        if(NOT extra_runtime AND NOT DISTANCE_REPORT_COVERAGE)
             set(expect_every_need ON)
         endif()
         add_library(watch-env MODULE watch_env.cpp)

@@ -3,7 +3,8 @@
 # Runs one case of the table in CMakeLists.txt, or of the runner's self-test:
 # the program once, in an empty folder of this run's own under WORK, under
 # the row's conditions, then checks it. distance_case.cmake sets the row's
-# keywords (tests/keywords.cmake), with files as full paths, EXPECT_WRITES,
+# keywords (tests/keywords.cmake), with files as full paths and <empty> for
+# an empty argument in ARGS, EXPECT_WRITES,
 # and what the build gives every run: NAME; PREFIX, what starts the program
 # (a launcher, an emulator); CRLF, for a Windows program's line ends;
 # CHECKS_POSSIBLE, of writes and calls those that the build can make; and the

@@ -63,17 +63,18 @@ function(shell_quote word out)
 endfunction()
 
 function(start_program side)
-    # An empty argument only a shell passes on, as execute_process drops it;
-    # a row writes it '', as a shell does, which the shell's script holds.
+    # An empty argument, which ARGS holds as <empty>, only a shell passes on,
+    # as execute_process drops it: the shell's script holds the arguments.
     set(command ${PREFIX} ${ARGV1})
     set(arguments ${ARGN})
     list(POP_FRONT arguments)
     set(shell_arguments "")
-    if("''" IN_LIST arguments)
+    if("<empty>" IN_LIST arguments)
         foreach(word IN LISTS arguments)
-            if(NOT word STREQUAL "''")
-                shell_quote("${word}" word)
+            if(word STREQUAL "<empty>")
+                set(word "")
             endif()
+            shell_quote("${word}" word)
             string(APPEND shell_arguments " ${word}")
         endforeach()
     else()
