@@ -29,11 +29,12 @@ endmacro()
 # row_kind(<kind> <regex> <what it is>), row_kind(<kind> TARGET <what it
 # is>), or row_kind(<kind> FILE <folder>): a value of <kind> matches the
 # regex, names a target, or names a file in that folder, which the runner is
-# given by its full path.
-macro(row_kind kind how what)
+# given by its full path. The runner tests a value with STREQUAL, so a kind
+# may take one that CMake reads as false, such as 0.
+macro(row_kind kind test detail)
     string(MAKE_C_IDENTIFIER "${kind}" id)
-    set(row_kind${id} "${how}")
-    set(row_kind_about${id} "${what}")
+    set(row_kind_test${id} "${test}")
+    set(row_kind_detail${id} "${detail}")
 endmacro()
 row_kind(<file> FILE "${PROJECT_SOURCE_DIR}/tests")
 row_kind(<expected> FILE "${PROJECT_SOURCE_DIR}/tests/expected")
@@ -43,7 +44,7 @@ row_kind(<status> "^[1-9][0-9]*$" "an exit status other than 0")
 row_kind(<seconds> "^(10|[1-9]|[0-9]?[.][0-9]*[1-9][0-9]*|[1-9][.][0-9]+)$" "seconds above 0, at most 10")
 # execute_process would take a word in capitals for one of its keywords, and
 # drops an empty one: '' is one, as a shell writes it.
-row_kind(<word> "[^A-Z_]" "a word that is not in capitals, as a keyword is, or '' for an empty one")
+row_kind(<word> "^(.*[^A-Z_].*)$" "a word that is not in capitals, as a keyword is, or '' for an empty one")
 row_kind(<NAME> "^[A-Za-z_][A-Za-z0-9_]*$" "a variable's name")
 row_kind(<NAME=value> "^[A-Za-z_][A-Za-z0-9_]*=" "a variable's name, = and its value")
 

@@ -9,7 +9,7 @@
 #   need_unmet(<need> MACHINE <tool or file>...)
 #   runner_gets(<NAME> <value>)
 #
-# PLATFORM is a need that this kind of build never has; MACHINE is a tool
+# PLATFORM marks a need that this kind of build never has; MACHINE a tool
 # missing from this machine, or one that failed when tried, which stops
 # configuring in a gate that runs every case. runner_gets() tells every run
 # of run_case.cmake a value, as the tool or file that a met need brings, by
@@ -18,6 +18,8 @@
 set(needs_met "")
 set(needs_decided "")
 set(runner_defines "")
+# The needs that are checks of every row, rather than of a keyword.
+set(needs_that_are_checks writes calls)
 function(runner_gets name value)
     # A list reaches the script whole with its separators escaped.
     string(REPLACE ";" "\\;" value "${value}")
@@ -168,19 +170,19 @@ elseif(NOT STRACE)
     need_unmet(writes MACHINE strace)
 else()
     set(trace "${CMAKE_CURRENT_BINARY_DIR}/capability/calls.txt")
-    try_capability(traced ENV ASAN_OPTIONS=detect_leaks=0
+    try_capability(strace_try ENV ASAN_OPTIONS=detect_leaks=0
         COMMAND "${STRACE}" -f -qq -o "${trace}" ${case_prefix} "${capability}")
     set(write "")
     if(EXISTS "${trace}")
         file(STRINGS "${trace}" write REGEX "writev?\\(1, .*traced")
     endif()
-    if(traced_status EQUAL 0 AND traced_output STREQUAL "traced\n" AND write)
+    if(strace_try_status EQUAL 0 AND strace_try_output STREQUAL "traced\n" AND write)
         need_met(writes)
         runner_gets(STRACE "${STRACE}")
     else()
-        string(REGEX REPLACE "\n.*" "" error "${traced_error}")
+        string(REGEX REPLACE "\n.*" "" error "${strace_try_error}")
         if(error STREQUAL "")
-            set(error "its trace shows no write, and the status is ${traced_status}")
+            set(error "its trace shows no write, and the status is ${strace_try_status}")
         endif()
         need_unmet(writes MACHINE "strace that can trace here (${error})")
     endif()
@@ -227,7 +229,6 @@ endif()
 # must start as linked: it cannot preload into a static one. static-probe:
 # a probe that it cannot preload into, for the self-test to show that the
 # watch's absence is seen; g++ links one from the libraries that it ships.
-set(expect_every_need OFF)
 if(NOT native_linux)
     need_unmet(preload PLATFORM "a native Linux build, to preload libraries into")
 else()
@@ -237,12 +238,6 @@ else()
     else()
         need_met(preload)
         runner_gets(WATCH_ENV_LIBRARY $<TARGET_FILE:watch-env>)
-        # A native Linux build of a linked program, started by nothing that
-        # writes or calls as it does and counting nothing, has all that a
-        # case can need.
-        if(NOT extra_runtime AND NOT DISTANCE_REPORT_COVERAGE)
-            set(expect_every_need ON)
-        endif()
         add_library(watch-env MODULE watch_env.cpp)
         target_link_libraries(watch-env PRIVATE distance_report_options ${CMAKE_DL_LIBS})
         helper(watch-env)
@@ -331,14 +326,26 @@ else()
     runner_gets(VALGRIND "${VALGRIND}")
 endif()
 
+# A native Linux build of a linked program, started by nothing that writes
+# or calls as it does and counting nothing, has all that a case can need: a
+# gate that runs every case stops on any need unmet there.
+set(expect_every_need OFF)
+if("preload" IN_LIST needs_met AND NOT extra_runtime AND NOT DISTANCE_REPORT_COVERAGE)
+    set(expect_every_need ON)
+endif()
+
 # What every run of the runner is given besides: what starts the program, its
 # line ends, and the checks that the build can make.
 set(crlf OFF)
 if(WIN32)
     set(crlf ON)
 endif()
-set(checks_possible ${needs_met})
-list(FILTER checks_possible INCLUDE REGEX "^(writes|calls)$")
+set(checks_possible "")
+foreach(check IN LISTS needs_that_are_checks)
+    if(check IN_LIST needs_met)
+        list(APPEND checks_possible ${check})
+    endif()
+endforeach()
 runner_gets(PREFIX "${case_prefix}")
 runner_gets(CRLF ${crlf})
 runner_gets(CHECKS_POSSIBLE "${checks_possible}")

@@ -3,13 +3,14 @@
 # Runs one case of the table in CMakeLists.txt, or of the runner's self-test:
 # the program once, in an empty folder of this run's own under WORK, under
 # the row's conditions, then checks it. distance_case.cmake sets the row's
-# keywords (tests/keywords.cmake), with files as full paths and <empty> for
-# an empty argument in ARGS, EXPECT_WRITES,
-# and what the build gives every run: NAME; PREFIX, what starts the program
-# (a launcher, an emulator); CRLF, for a Windows program's line ends;
-# CHECKS_POSSIBLE, of writes and calls those that the build can make; and the
-# tools and files STRACE, SH, MKFIFO, PTY_RUN, BROKEN_PIPE, LOCALES, REPLAY,
-# VALGRIND and WATCH_ENV_LIBRARY, by full path.
+# keywords (tests/keywords.cmake), each as -D <KEYWORD>=<value>, empty where
+# the row has none and TRUE or FALSE for one that stands alone: files as full
+# paths, and <empty> for an empty argument in ARGS. It adds NAME; NEEDS, the
+# row's needs; EXPECT_WRITES, the writes beside EXPECT_OUTPUT; and what
+# tests/needs.cmake hands every run with runner_gets(): PREFIX, what starts
+# the program (a launcher, an emulator); CRLF, for a Windows program's line
+# ends; CHECKS_POSSIBLE, the checks of every row that the build can make; and
+# the tools and files that the met needs bring, by full path.
 #
 # The checks, by the names that a report gives them:
 #   stdout   standard output, byte for byte, against EXPECT_OUTPUT (each LF as
@@ -90,7 +91,7 @@ endif()
 row_environment()
 
 # Start.
-started_as(started)
+program_as_started(started)
 start_program(program "${started}" ${ARGS})
 set(watched FALSE)
 if(EXISTS "${run_dir}/watched")

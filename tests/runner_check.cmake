@@ -1,10 +1,10 @@
-# cmake -D EXPECT=<failed checks, or none> -D MADE=<check>[,<check>...]
+# cmake -D EXPECT=<failed checks, or none> -D CHECKED=<check>[,<check>...]
 #       -P runner_check.cmake -- <the runner's command>...
 #
 # One entry of the runner's self-test (runner_test.cmake): runs the runner as
 # a row's test would, and checks its report. Right, the runner names the
 # checks in EXPECT as failed, or none for none, ends with status 0 for none
-# and another for any, and says that it made each check in MADE.
+# and another for any, and says that it made each check in CHECKED.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -21,7 +21,7 @@ foreach(index RANGE ${last})
     endif()
 endforeach()
 if(NOT DEFINED EXPECT OR NOT command)
-    message(FATAL_ERROR "usage: cmake -D EXPECT=<checks> -D MADE=<checks> -P runner_check.cmake -- <command>...")
+    message(FATAL_ERROR "usage: cmake -D EXPECT=<checks> -D CHECKED=<checks> -P runner_check.cmake -- <command>...")
 endif()
 
 # The caller's own environment, which no run may see.
@@ -31,14 +31,14 @@ set(reported none)
 if(report MATCHES "failed checks: ([a-z, ]+)")
     set(reported "${CMAKE_MATCH_1}")
 endif()
-set(checked "")
+set(made "")
 if(report MATCHES "checked: ([a-z, ]+)")
-    string(REPLACE ", " ";" checked "${CMAKE_MATCH_1}")
+    string(REPLACE ", " ";" made "${CMAKE_MATCH_1}")
 endif()
-string(REPLACE "," ";" made "${MADE}")
+string(REPLACE "," ";" required "${CHECKED}")
 set(unmade "")
-foreach(check IN LISTS made)
-    if(NOT check IN_LIST checked)
+foreach(check IN LISTS required)
+    if(NOT check IN_LIST made)
         list(APPEND unmade ${check})
     endif()
 endforeach()
@@ -55,7 +55,7 @@ if(NOT should_pass STREQUAL passed OR NOT reported STREQUAL EXPECT OR unmade)
     list(JOIN unmade ", " unmade)
     string(STRIP "${report}" report)
     message(FATAL_ERROR "The runner went wrong on the probe: expected failed checks ${EXPECT} and "
-        "checks made ${MADE}; it ended with ${status}, reporting failed checks ${reported}, "
+        "checks made ${CHECKED}; it ended with ${status}, reporting failed checks ${reported}, "
         "and did not make: ${unmade}\n"
         "Its output:\n${report}")
 endif()

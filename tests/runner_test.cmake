@@ -9,13 +9,13 @@
 # build lacks is shown as not run, as a case is.
 #
 # expect(<name> <failed checks, or none> [PROBE <action>...] [OUTPUT <text>]
-#        [ERROR <text>] [WRITES <write>...] [SAME_CALLS] [LOSE <KEYWORD>]
+#        [ERROR <text>] [WRITES <write>...] [SAME_CALLS] [LOSE_WRITES]
 #        [VERDICT] [<row keyword>...])
 #
 # OUTPUT is "" unless the row sends standard output away. The probe's writes
 # are compared only with WRITES, and its calls only with SAME_CALLS, as its
-# actions make calls of their own. LOSE drops a keyword from the command on
-# its way to the runner, as a slip in the harness would. VERDICT makes the
+# actions make calls of their own. LOSE_WRITES drops EXPECT_WRITES from the
+# command on its way to the runner, as a slip in the harness would. VERDICT makes the
 # runner's command the test itself, as a row's is, so that CTest's verdict
 # is shown to be the runner's.
 
@@ -30,8 +30,8 @@ file(MAKE_DIRECTORY "${probe_expected}")
 
 function(expect name checks)
     # The row's own keywords end the entry's lists, and pass on to the row.
-    cmake_parse_arguments(PARSE_ARGV 2 entry "SAME_CALLS;VERDICT;${row_options}"
-        "OUTPUT;ERROR;LOSE;${row_values}" "PROBE;WRITES;${row_lists}")
+    cmake_parse_arguments(PARSE_ARGV 2 entry "SAME_CALLS;VERDICT;LOSE_WRITES;${row_options}"
+        "OUTPUT;ERROR;${row_values}" "PROBE;WRITES;${row_lists}")
     foreach(text IN ITEMS OUTPUT ERROR)
         if(text IN_LIST entry_KEYWORDS_MISSING_VALUES)
             set(entry_${text} "")
@@ -62,7 +62,7 @@ function(expect name checks)
     endif()
     # The checks that the runner must say it made, and what the build must
     # have to make them.
-    set(made status)
+    set(checked status)
     set(needs "")
     if(NOT DEFINED entry_OUTPUT AND NOT entry_STDOUT IN_LIST row_sent_away)
         set(entry_OUTPUT "")
@@ -72,28 +72,28 @@ function(expect name checks)
     if(DEFINED entry_OUTPUT)
         file(WRITE "${probe_expected}/${name}.txt" "${entry_OUTPUT}")
         list(APPEND row EXPECT_OUTPUT ${name}.txt)
-        list(APPEND made stdout)
+        list(APPEND checked stdout)
     endif()
     if(DEFINED entry_ERROR)
         file(WRITE "${probe_expected}/${name}-stderr.txt" "${entry_ERROR}")
         list(APPEND row EXPECT_STDERR ${name}-stderr.txt)
-        list(APPEND made stderr)
+        list(APPEND checked stderr)
     endif()
     if(DEFINED entry_WRITES)
         list(JOIN entry_WRITES "\n" writes)
         file(WRITE "${probe_expected}/${name}-writes.txt" "${writes}\n")
-        list(APPEND made writes)
+        list(APPEND checked writes)
         list(APPEND needs writes)
     endif()
     if(entry_SAME_CALLS)
-        list(APPEND made calls)
+        list(APPEND checked calls)
         list(APPEND needs calls)
     endif()
     if(entry_WATCH_ENV)
-        list(APPEND made watch)
+        list(APPEND checked watch)
     endif()
     if(entry_COUNT_INSTRUCTIONS)
-        list(APPEND made instructions)
+        list(APPEND checked instructions)
     endif()
     if(entry_PROGRAM STREQUAL "probe-static")
         list(APPEND needs static-probe)
@@ -109,10 +109,10 @@ function(expect name checks)
         return()
     endif()
     case_command(runner-${name} command ${row})
-    if(entry_LOSE)
-        string(REGEX MATCH ";-D;${entry_LOSE}=[^;]*" lost "${command}")
+    if(entry_LOSE_WRITES)
+        string(REGEX MATCH ";-D;EXPECT_WRITES=[^;]+" lost "${command}")
         if(NOT lost)
-            message(FATAL_ERROR "Entry ${name} of the runner's self-test: the command has no ${entry_LOSE} to lose")
+            message(FATAL_ERROR "Entry ${name} of the runner's self-test: the command has no EXPECT_WRITES to lose")
         endif()
         string(REPLACE "${lost}" "" command "${command}")
     endif()
@@ -123,8 +123,8 @@ function(expect name checks)
         endif()
         return()
     endif()
-    list(JOIN made "," made)
-    set(check "${CMAKE_COMMAND};-D;EXPECT=${checks};-D;MADE=${made}")
+    list(JOIN checked "," checked)
+    set(check "${CMAKE_COMMAND};-D;EXPECT=${checks};-D;CHECKED=${checked}")
     set(check "${check};-P;${CMAKE_CURRENT_SOURCE_DIR}/runner_check.cmake;--;${command}")
     case_add_test(runner-${name} check)
 endfunction()
@@ -153,7 +153,7 @@ expect(timeout timeout PROBE sleep:2 TIMEOUT 0.5)
 expect(file-left folder PROBE file:N)
 expect(folder-left folder PROBE folder:left)
 expect(writes-joined writes PROBE out:ab OUTPUT ab WRITES a b)
-expect(writes-lost writes PROBE out:a OUTPUT a WRITES a LOSE EXPECT_WRITES)
+expect(writes-lost writes PROBE out:a OUTPUT a WRITES a LOSE_WRITES)
 expect(unwatched watch PROGRAM probe-static WATCH_ENV)
 # Each side effect that the calls show, and a call made twice where the
 # plain program makes it once, and one that it makes and the probe does not.

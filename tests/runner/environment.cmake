@@ -80,7 +80,7 @@ macro(row_environment)
         set_env(LC_ALL en_US)
     endif()
     # The sanitizers' options are the harness's alone, whatever the caller
-    # has. A leak check cannot run under a tracer, and a traced run uses
+    # has where the caller's environment stays, on a Windows host. A leak check cannot run under a tracer, and a traced run uses
     # memory as an untraced one does; a preloaded library comes before the
     # sanitizer's runtime.
     foreach(sanitizer IN ITEMS ASAN LSAN UBSAN)

@@ -3,8 +3,8 @@
 #
 #   compare_instructions()
 #       makes the instructions check: runs the program, then REPLAY making its
-#       writes, each again under valgrind, as the sides "program-counted" and
-#       "plain-counted", and fails where the program takes more than 1.5 times
+#       writes, each again under valgrind, as the sides "counted" and
+#       "counted_plain", and fails where the program takes more than 1.5 times
 #       the plain program's instructions
 
 # instructions(<side> <out>): the count that callgrind wrote for the side.
@@ -23,22 +23,22 @@ macro(compare_instructions)
     set(prefix_of_row "${PREFIX}")
     set(traced_of_row ${traced})
     set(traced OFF)
-    set(PREFIX "${VALGRIND}" --tool=callgrind -q "--callgrind-out-file=../program-counted-instructions.txt")
-    start_program(program-counted "${started}" ${ARGS})
-    set(PREFIX "${VALGRIND}" --tool=callgrind -q "--callgrind-out-file=../plain-counted-instructions.txt")
-    start_program(plain-counted "${REPLAY}" ${program_status} ${writes})
+    set(PREFIX "${VALGRIND}" --tool=callgrind -q "--callgrind-out-file=../counted-instructions.txt")
+    start_program(counted "${started}" ${ARGS})
+    set(PREFIX "${VALGRIND}" --tool=callgrind -q "--callgrind-out-file=../counted_plain-instructions.txt")
+    start_program(counted_plain "${REPLAY}" ${program_status} ${writes})
     set(PREFIX "${prefix_of_row}")
     set(traced ${traced_of_row})
-    instructions(program-counted program_instructions)
-    instructions(plain-counted plain_instructions)
+    instructions(counted program_instructions)
+    instructions(counted_plain plain_instructions)
     if(NOT program_instructions OR NOT plain_instructions)
-        check_failed(instructions "valgrind counted no instructions, run as\n      ${program-counted_command}")
+        check_failed(instructions "valgrind counted no instructions, run as\n      ${counted_command}")
     else()
         math(EXPR allowed "${plain_instructions} * 3 / 2")
         if(program_instructions GREATER allowed)
             check_failed(instructions "the run took ${program_instructions} instructions, more than 1.5 times the "
                 "${plain_instructions} of the plain program making the same writes, run as\n"
-                "      ${program-counted_command}")
+                "      ${counted_command}")
         endif()
     endif()
 endmacro()

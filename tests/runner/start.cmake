@@ -1,7 +1,9 @@
 # How run_case.cmake starts a program: as the row says, with its streams, in
-# a folder of its own, under strace where the run is traced.
+# a folder of its own, under strace where the run is traced. A side is one
+# run of the case: the program's, or the plain program's that it is
+# compared with, each in the folder of its name.
 #
-#   started_as(<out>)
+#   program_as_started(<out>)
 #       sets <out> to what starts the program: its own path; or, with START,
 #       a copy, by its own name found through the PATH, or named otherwise
 #   start_program(<side> <program> <arg>...)
@@ -9,8 +11,13 @@
 #       <side>-stdout.txt and <side>-stderr.txt and its calls, where they are
 #       traced, in <side>-calls.txt; sets <side>_status, and <side>_command,
 #       the command as a shell takes it
+#
+# It reads the row's keywords, PREFIX, traced and run_dir; as it is
+# included, it sets the input and the redirections that a shell makes. A
+# row that needs a shell (NEEDS) is started through one: a condition that
+# only a shell can make adds to its script.
 
-macro(started_as out)
+macro(program_as_started out)
     set(${out} "${PROGRAM}")
     if(START)
         cmake_path(GET PROGRAM FILENAME name)
@@ -101,7 +108,7 @@ function(start_program side)
         # writes nothing, so that a read waits, as at a terminal where nobody
         # types.
         set(command "${SH}" -c "\"$@\"${shell_arguments}${shell_redirects} & exec 3>../stdin\nwait $!" sh ${command})
-    elseif(shell_arguments OR shell_redirects OR START STREQUAL "path")
+    elseif("shell" IN_LIST NEEDS)
         # A shell finds a program on the PATH as a user's does, from the
         # folder that it runs in.
         set(command "${SH}" -c "exec \"$@\"${shell_arguments}${shell_redirects}" sh ${command})
