@@ -61,11 +61,12 @@ if(DISTANCE_REPORT_TEST_LAUNCHER OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
     set(extra_runtime ON)
 endif()
 
-# What a Linux build has is tried, not assumed, on a small program built as
-# the project's are: with the target's C library, under the cases' launcher
-# or emulator. Built again only when its source or how it is built changes.
+# What a build has is tried, not assumed, on a small program built as the
+# project's are: with the target's C library, under the cases' launcher or
+# emulator. A Windows host has none of what it tries. Built again only when
+# its source or how it is built changes.
 set(capability "")
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+if(NOT CMAKE_HOST_WIN32)
     set(capability "${CMAKE_CURRENT_BINARY_DIR}/capability/capability${CMAKE_EXECUTABLE_SUFFIX}")
     set(capability_source "${CMAKE_CURRENT_SOURCE_DIR}/capability.cpp")
     set(how "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_ARG1} ${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
@@ -85,14 +86,15 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     endif()
 endif()
 
-# try_capability(<prefix> [ENV <NAME=value>...] COMMAND <command>...)
+# try_capability(<prefix> [ENV <NAME=value>...] [OUTPUT_FILE <file>] COMMAND <command>...)
 #
 # Runs the command in the tests' build folder with the variables given, and
-# sets <prefix>_status, <prefix>_output and <prefix>_error. They are set here
-# and put back after, as cmake -E env would take a path that holds a = for
-# one of them.
+# sets <prefix>_status, <prefix>_output (unless its output goes to the file),
+# <prefix>_error and <prefix>_why, the first line of its error, or its status
+# where it says nothing. The variables are set here and put back after, as
+# cmake -E env would take a path that holds a = for one of them.
 function(try_capability prefix)
-    cmake_parse_arguments(PARSE_ARGV 1 try "" "" "ENV;COMMAND")
+    cmake_parse_arguments(PARSE_ARGV 1 try "" "OUTPUT_FILE" "ENV;COMMAND")
     foreach(setting IN LISTS try_ENV)
         string(REGEX MATCH "^([^=]+)=(.*)$" setting "${setting}")
         set(name ${CMAKE_MATCH_1})
@@ -103,8 +105,13 @@ function(try_capability prefix)
         endif()
         set(ENV{${name}} "${CMAKE_MATCH_2}")
     endforeach()
+    set(output "")
+    set(to OUTPUT_VARIABLE output)
+    if(try_OUTPUT_FILE)
+        set(to OUTPUT_FILE "${try_OUTPUT_FILE}")
+    endif()
     execute_process(COMMAND ${try_COMMAND} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE error)
+        RESULT_VARIABLE status ${to} ERROR_VARIABLE error)
     foreach(setting IN LISTS try_ENV)
         string(REGEX MATCH "^[^=]+" name "${setting}")
         if(had_${name})
@@ -113,9 +120,14 @@ function(try_capability prefix)
             unset(ENV{${name}})
         endif()
     endforeach()
+    string(REGEX REPLACE "\n.*" "" why "${error}")
+    if(why STREQUAL "")
+        set(why "the status is ${status}")
+    endif()
     set(${prefix}_status "${status}" PARENT_SCOPE)
     set(${prefix}_output "${output}" PARENT_SCOPE)
     set(${prefix}_error "${error}" PARENT_SCOPE)
+    set(${prefix}_why "${why}" PARENT_SCOPE)
 endfunction()
 
 # empty-env: a run with no environment at all. A Windows program takes its
@@ -143,13 +155,22 @@ else()
     endif()
 endif()
 
-# dev-full: a device that takes no write, for want of space.
-if(EXISTS /dev/full)
-    need_met(dev-full)
-elseif(CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
-    need_unmet(dev-full MACHINE /dev/full)
+# dev-full: a device that takes no write, for want of space. It must refuse
+# the small program's write so, as a container may give a plain file or
+# another device in its place.
+if(NOT capability OR NOT EXISTS /dev/full)
+    if(CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+        need_unmet(dev-full MACHINE /dev/full)
+    else()
+        need_unmet(dev-full PLATFORM "/dev/full")
+    endif()
 else()
-    need_unmet(dev-full PLATFORM "/dev/full")
+    try_capability(full OUTPUT_FILE /dev/full COMMAND ${case_prefix} "${capability}" full)
+    if(full_status EQUAL 0)
+        need_met(dev-full)
+    else()
+        need_unmet(dev-full MACHINE "a /dev/full that takes no write for want of space (${full_why})")
+    endif()
 endif()
 
 # path: a program found through the PATH. An emulator is given the
@@ -198,17 +219,24 @@ else()
     need_met(inject)
 endif()
 
-# terminal: a pseudo-terminal, for programs that run on a POSIX host.
+# terminal: a pseudo-terminal, for programs that run on a POSIX host, which
+# the small program must open as pty-run does: a container may mount no
+# devpts.
 if(CMAKE_CROSSCOMPILING OR WIN32)
     need_unmet(terminal PLATFORM "a program run natively on a POSIX host, to start at a pseudo-terminal")
 else()
-    need_met(terminal)
-    runner_gets(PTY_RUN $<TARGET_FILE:pty-run>)
-    add_executable(pty-run pty_run.cpp)
-    target_link_libraries(pty-run PRIVATE distance_report_options)
-    helper(pty-run)
-    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-        target_link_libraries(pty-run PRIVATE util)
+    try_capability(terminal COMMAND "${capability}" terminal)
+    if(terminal_status EQUAL 0)
+        need_met(terminal)
+        runner_gets(PTY_RUN $<TARGET_FILE:pty-run>)
+        add_executable(pty-run pty_run.cpp)
+        target_link_libraries(pty-run PRIVATE distance_report_options)
+        helper(pty-run)
+        if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+            target_link_libraries(pty-run PRIVATE util)
+        endif()
+    else()
+        need_unmet(terminal MACHINE "a pseudo-terminal that can be opened here (${terminal_why})")
     endif()
 endif()
 

@@ -5,7 +5,8 @@
 // byte that the terminal receives to standard output.
 // Nobody types at the terminal and it stays open until the program ends, so a
 // read from it waits. The exit status is the program's, or 128 and the signal
-// that ended it.
+// that ended it; or 2 where this failed itself, said on its standard error
+// as "pty-run: ...".
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -34,7 +35,7 @@ int main(int argc, char** argv)
     int terminal = -1;
     const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (child < 0) {
-        std::perror("pty-run");
+        std::perror("pty-run: forkpty");
         return own_failure_status;
     }
     if (child == 0) {

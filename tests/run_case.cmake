@@ -32,7 +32,10 @@
 #
 # The report ends with "checked: <check>, ..."; a failed run first says
 # "<NAME>: failed checks: <check>, ...", with what differs, keeps the run's
-# folder and ends with an error, which is the verdict that CTest reads.
+# folder and ends with an error, which is the verdict that CTest reads. A run
+# in which pty-run or strace could not do its part is compared in nothing: it
+# fails with one line that names the tool, in its own words, and says to
+# configure again.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -99,70 +102,79 @@ if(EXISTS "${run_dir}/watched")
     file(REMOVE "${run_dir}/watched")
 endif()
 
-# Compare.
-if(EXPECT_OUTPUT)
-    # CMake reads a pipe as text, dropping each CR before an LF; a terminal
-    # ends every line with CR LF.
-    set(output_crlf ${CRLF})
-    if(STDOUT STREQUAL "pipe")
-        set(output_crlf OFF)
-    elseif(TERMINAL)
-        set(output_crlf ON)
+# Compare, unless pty-run or strace failed: such a run tells nothing of the
+# program.
+start_failure(program tool_failed)
+if(NOT tool_failed)
+    if(EXPECT_OUTPUT)
+        # CMake reads a pipe as text, dropping each CR before an LF; a terminal
+        # ends every line with CR LF.
+        set(output_crlf ${CRLF})
+        if(STDOUT STREQUAL "pipe")
+            set(output_crlf OFF)
+        elseif(TERMINAL)
+            set(output_crlf ON)
+        endif()
+        compare_bytes(stdout "standard output" "${EXPECT_OUTPUT}" ${output_crlf} "${run_dir}/program-stdout.txt")
     endif()
-    compare_bytes(stdout "standard output" "${EXPECT_OUTPUT}" ${output_crlf} "${run_dir}/program-stdout.txt")
-endif()
 
-if(compare_writes)
-    compare_writes("${EXPECT_WRITES}")
-elseif("writes" IN_LIST CHECKS_POSSIBLE AND EXPECT_OUTPUT AND NOT FAIL_WRITE AND NOT ANY_WRITES)
-    # A row that lost its writes on the way would otherwise pass unseen.
-    check_made(writes)
-    check_failed(writes "the writes to standard output were not compared, though this build can trace "
-        "them: the row reached the runner with no EXPECT_WRITES")
-endif()
+    if(compare_writes)
+        compare_writes("${EXPECT_WRITES}")
+    elseif("writes" IN_LIST CHECKS_POSSIBLE AND EXPECT_OUTPUT AND NOT FAIL_WRITE AND NOT ANY_WRITES)
+        # A row that lost its writes on the way would otherwise pass unseen.
+        check_made(writes)
+        check_failed(writes "the writes to standard output were not compared, though this build can trace "
+            "them: the row reached the runner with no EXPECT_WRITES")
+    endif()
 
-if(NOT STDERR)
-    compare_bytes(stderr "standard error" "${EXPECT_STDERR}" ${CRLF} "${run_dir}/program-stderr.txt")
-endif()
+    if(NOT STDERR)
+        compare_bytes(stderr "standard error" "${EXPECT_STDERR}" ${CRLF} "${run_dir}/program-stderr.txt")
+    endif()
 
-# A run that timed out has a text for its status.
-check_made(timeout)
-check_made(status)
-if(program_status MATCHES "timeout")
-    check_failed(timeout "the run did not end within ${TIMEOUT} seconds: ${program_status}")
-elseif(NOT "${program_status}" STREQUAL "${EXPECT_STATUS}")
-    check_failed(status "the exit status is ${program_status}, not ${EXPECT_STATUS}")
-endif()
+    # A run that timed out has a text for its status.
+    check_made(timeout)
+    check_made(status)
+    if(program_status MATCHES "timeout")
+        check_failed(timeout "the run did not end within ${TIMEOUT} seconds: ${program_status}")
+    elseif(NOT "${program_status}" STREQUAL "${EXPECT_STATUS}")
+        check_failed(status "the exit status is ${program_status}, not ${EXPECT_STATUS}")
+    endif()
 
-# The folder's own [, ], * and ? are pattern characters, so each is matched
-# as itself; a name is never read as a truth value.
-check_made(folder)
-string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${run_dir}/program")
-file(GLOB left RELATIVE "${run_dir}/program" "${pattern}/*")
-list(LENGTH left count)
-if(count GREATER 0)
-    list(JOIN left ", " left)
-    check_failed(folder "the working folder is left with: ${left}")
-endif()
+    # The folder's own [, ], * and ? are pattern characters, so each is matched
+    # as itself; a name is never read as a truth value.
+    check_made(folder)
+    string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${run_dir}/program")
+    file(GLOB left RELATIVE "${run_dir}/program" "${pattern}/*")
+    list(LENGTH left count)
+    if(count GREATER 0)
+        list(JOIN left ", " left)
+        check_failed(folder "the working folder is left with: ${left}")
+    endif()
 
-if(WATCH_ENV)
-    check_made(watch)
-    if(NOT watched)
-        check_failed(watch "watch-env was not loaded into the program, so it watched nothing")
+    if(WATCH_ENV)
+        check_made(watch)
+        if(NOT watched)
+            check_failed(watch "watch-env was not loaded into the program, so it watched nothing")
+        endif()
+    endif()
+
+    if(compare_calls AND NOT program_status MATCHES "timeout")
+        compare_calls()
+    endif()
+
+    if(COUNT_INSTRUCTIONS AND NOT program_status MATCHES "timeout")
+        compare_instructions()
     endif()
 endif()
 
-if(compare_calls AND NOT program_status MATCHES "timeout")
-    compare_calls()
-endif()
-
-if(COUNT_INSTRUCTIONS AND NOT program_status MATCHES "timeout")
-    compare_instructions()
-endif()
-
-# Report: the verdict.
+# Report: the verdict. A tool that failed is named alone, as configuring
+# again tries it and leaves out what needs it.
 list(JOIN checked ", " checked)
-if(failed)
+if(tool_failed)
+    file(REMOVE_RECURSE "${run_dir}")
+    message(NOTICE "${NAME}: ${tool_failed}; configure again to leave out what needs it")
+    message(FATAL_ERROR "${NAME} failed.")
+elseif(failed)
     list(JOIN failed ", " failed)
     message(NOTICE "${NAME}: failed checks: ${failed}\n${failures}"
         "  The run, kept in ${run_dir}/, from its folder program/:\n"

@@ -27,6 +27,12 @@ endif()
 # The caller's own environment, which no run may see.
 set(ENV{PROBE_CALLER} set)
 execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
+# A tool of the run that failed is all that the runner says, and all that
+# this says: the probe's run tells nothing.
+if(report MATCHES "[^\n]*; configure again to leave out what needs it[^\n]*")
+    message(NOTICE "${CMAKE_MATCH_0}")
+    message(FATAL_ERROR "The runner could not run the probe.")
+endif()
 set(reported none)
 if(report MATCHES "failed checks: ([a-z, ]+)")
     set(reported "${CMAKE_MATCH_1}")

@@ -11,6 +11,9 @@
 #       <side>-stdout.txt and <side>-stderr.txt and its calls, where they are
 #       traced, in <side>-calls.txt; sets <side>_status, and <side>_command,
 #       the command as a shell takes it
+#   start_failure(<side> <out>)
+#       sets <out> to what pty-run or strace could not do in that run, in its
+#       own words, or to "" where each did its part
 #
 # It reads the row's keywords, PREFIX, traced and run_dir; as it is
 # included, it sets the input and the redirections that a shell makes. A
@@ -175,4 +178,44 @@ function(start_program side)
     string(STRIP "${shown}" shown)
     set(${side}_command "${shown}${shown_redirects}" PARENT_SCOPE)
     set(${side}_status "${status}" PARENT_SCOPE)
+endfunction()
+
+# pty-run's own failure is on its standard error, the program's being the
+# terminal, with its status 2. A run that strace traced starts its trace with
+# the exec of what it started, which a tracer that is denied the tracing (in
+# a container, or under another tracer) never writes; it says why where the
+# program's standard error goes.
+function(start_failure side out)
+    set(said "${run_dir}/${side}-stderr.txt")
+    if(TERMINAL)
+        file(STRINGS "${said}" own REGEX "^pty-run: ")
+        if(own AND "${${side}_status}" STREQUAL "2")
+            list(GET own -1 own)
+            string(STRIP "${own}" own)
+            set(${out} "pty-run could not run the program at a terminal (${own})" PARENT_SCOPE)
+            return()
+        endif()
+        set(said "${run_dir}/${side}-stdout.txt")
+    endif()
+    set(start "")
+    if(traced AND EXISTS "${run_dir}/${side}-calls.txt")
+        file(STRINGS "${run_dir}/${side}-calls.txt" start LIMIT_COUNT 1)
+    endif()
+    if(NOT traced OR start MATCHES "^[0-9]+ +execve\\(")
+        set(${out} "" PARENT_SCOPE)
+        return()
+    endif()
+    set(why "")
+    if(EXISTS "${said}")
+        # strace names itself by the path that it was started by.
+        file(STRINGS "${said}" why REGEX "strace: ")
+    endif()
+    if(why)
+        # A terminal ends its lines with CR LF.
+        list(GET why -1 why)
+        string(STRIP "${why}" why)
+    else()
+        set(why "it wrote no trace, and the status is ${${side}_status}")
+    endif()
+    set(${out} "strace could not trace this run (${why})" PARENT_SCOPE)
 endfunction()

@@ -7,7 +7,8 @@
 #   compare_calls()
 #       makes the calls check: runs REPLAY, a plain C++ program, making the
 #       program's writes under the same conditions, as the side "plain", and
-#       fails where either side made a call that the other did not
+#       fails where either side made a call that the other did not; sets
+#       tool_failed, as start_failure() words it, where that run failed
 
 # A write, or a writev, which is one write of all its pieces, as
 # write(<descriptor>, "<hex>").
@@ -130,22 +131,27 @@ macro(compare_calls)
     writes_in_trace("${run_dir}/program-calls.txt" "1|2" writes)
     start_program(plain "${REPLAY}" ${program_status} ${writes})
     file(REMOVE "${run_dir}/watched")
-    calls_in_trace("${run_dir}/program-calls.txt" "${run_dir}/program" program_calls)
-    calls_in_trace("${run_dir}/plain-calls.txt" "${run_dir}/plain" plain_calls)
-    list_less("${program_calls}" "${plain_calls}" extra)
-    list_less("${plain_calls}" "${program_calls}" missing)
-    if(extra OR missing OR NOT "${plain_status}" STREQUAL "${program_status}")
-        foreach(part IN ITEMS extra missing)
-            set(shown "")
-            foreach(call IN LISTS ${part})
-                show_call("${call}" call)
-                string(APPEND shown "\n      ${call}")
+    # The plain program's run is traced as the program's was, and may fail as
+    # the program's did not.
+    start_failure(plain tool_failed)
+    if(NOT tool_failed)
+        calls_in_trace("${run_dir}/program-calls.txt" "${run_dir}/program" program_calls)
+        calls_in_trace("${run_dir}/plain-calls.txt" "${run_dir}/plain" plain_calls)
+        list_less("${program_calls}" "${plain_calls}" extra)
+        list_less("${plain_calls}" "${program_calls}" missing)
+        if(extra OR missing OR NOT "${plain_status}" STREQUAL "${program_status}")
+            foreach(part IN ITEMS extra missing)
+                set(shown "")
+                foreach(call IN LISTS ${part})
+                    show_call("${call}" call)
+                    string(APPEND shown "\n      ${call}")
+                endforeach()
+                set(${part} "${shown}")
             endforeach()
-            set(${part} "${shown}")
-        endforeach()
-        check_failed(calls "the system calls differ from those of the plain program, run as\n"
-            "      ${plain_command}\n"
-            "    made only by the program:${extra}\n"
-            "    made only by the plain program:${missing}")
+            check_failed(calls "the system calls differ from those of the plain program, run as\n"
+                "      ${plain_command}\n"
+                "    made only by the program:${extra}\n"
+                "    made only by the plain program:${missing}")
+        endif()
     endif()
 endmacro()
