@@ -28,7 +28,7 @@
 #            same conditions; calls that only manage memory are not compared
 #   instructions
 #            with COUNT_INSTRUCTIONS, the instructions that the run takes,
-#            at most 1.5 times those of that plain program
+#            at most 1.5 times those of that plain program, and 100000 more
 #
 # The report ends with "checked: <check>, ..."; a failed run first says
 # "<NAME>: failed checks: <check>, ...", with what differs, keeps the run's
@@ -168,7 +168,9 @@ if(NOT tool_failed)
 endif()
 
 # Report: the verdict. A tool that failed is named alone, as configuring
-# again tries it and leaves out what needs it.
+# again tries it and leaves out what needs it. The user's environment asks
+# for colour, which CMake would give the report too.
+unset(ENV{CLICOLOR_FORCE})
 list(JOIN checked ", " checked)
 if(tool_failed)
     file(REMOVE_RECURSE "${run_dir}")

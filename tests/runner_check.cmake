@@ -4,7 +4,9 @@
 # One entry of the runner's self-test (runner_test.cmake): runs the runner as
 # a row's test would, and checks its report. Right, the runner names the
 # checks in EXPECT as failed, or none for none, ends with status 0 for none
-# and another for any, and says that it made each check in CHECKED.
+# and another for any, and says that it made each check in CHECKED; or, for
+# EXPECT=strace, says in one line that strace could not trace the run, and
+# fails.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -29,6 +31,14 @@ set(ENV{PROBE_CALLER} set)
 execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
 # A tool of the run that failed is all that the runner says, and all that
 # this says: the probe's run tells nothing.
+set(tool_line "[^\n]*: strace could not trace this run [^\n]*; configure again to leave out what needs it")
+if(EXPECT STREQUAL "strace")
+    if(status STREQUAL "0" OR NOT report MATCHES "${tool_line}" OR report MATCHES "failed checks:")
+        message(FATAL_ERROR "The runner did not name strace alone when it could not trace, ending with "
+            "${status}:\n${report}")
+    endif()
+    return()
+endif()
 if(report MATCHES "[^\n]*; configure again to leave out what needs it[^\n]*")
     message(NOTICE "${CMAKE_MATCH_0}")
     message(FATAL_ERROR "The runner could not run the probe.")

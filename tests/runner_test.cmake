@@ -10,14 +10,16 @@
 #
 # expect(<name> <failed checks, or none> [PROBE <action>...] [OUTPUT <text>]
 #        [ERROR <text>] [WRITES <write>...] [SAME_CALLS] [LOSE_WRITES]
-#        [VERDICT] [<row keyword>...])
+#        [VERDICT] [TRACED] [<row keyword>...])
 #
 # OUTPUT is "" unless the row sends standard output away. The probe's writes
 # are compared only with WRITES, and its calls only with SAME_CALLS, as its
 # actions make calls of their own. LOSE_WRITES drops EXPECT_WRITES from the
 # command on its way to the runner, as a slip in the harness would. VERDICT makes the
 # runner's command the test itself, as a row's is, so that CTest's verdict
-# is shown to be the runner's.
+# is shown to be the runner's. TRACED runs the runner under strace, so that
+# the run's own strace is denied the tracing, as in a container after
+# configuring.
 
 # An empty text given is a text, as CMake 3.31 and later can be told; older
 # ones name the keyword among those missing values.
@@ -30,7 +32,7 @@ file(MAKE_DIRECTORY "${probe_expected}")
 
 function(expect name checks)
     # The row's own keywords end the entry's lists, and pass on to the row.
-    cmake_parse_arguments(PARSE_ARGV 2 entry "SAME_CALLS;VERDICT;LOSE_WRITES;${row_options}"
+    cmake_parse_arguments(PARSE_ARGV 2 entry "SAME_CALLS;VERDICT;LOSE_WRITES;TRACED;${row_options}"
         "OUTPUT;ERROR;${row_values}" "PROBE;WRITES;${row_lists}")
     foreach(text IN ITEMS OUTPUT ERROR)
         if(text IN_LIST entry_KEYWORDS_MISSING_VALUES)
@@ -98,6 +100,9 @@ function(expect name checks)
     if(entry_PROGRAM STREQUAL "probe-static")
         list(APPEND needs static-probe)
     endif()
+    if(entry_TRACED)
+        list(APPEND needs writes)
+    endif()
 
     # What the build lacks of these leaves the entry out before its row is
     # checked, which may name what only a build that has it makes.
@@ -122,6 +127,9 @@ function(expect name checks)
             set_tests_properties(runner-${name} PROPERTIES WILL_FAIL TRUE)
         endif()
         return()
+    endif()
+    if(entry_TRACED)
+        set(command "${STRACE};-f;-o;${CMAKE_CURRENT_BINARY_DIR}/runner-${name}-calls.txt;${command}")
     endif()
     list(JOIN checked "," checked)
     set(check "${CMAKE_COMMAND};-D;EXPECT=${checks};-D;CHECKED=${checked}")
@@ -154,6 +162,9 @@ expect(file-left folder PROBE file:N)
 expect(folder-left folder PROBE folder:left)
 expect(writes-joined writes PROBE out:ab OUTPUT ab WRITES a b)
 expect(writes-lost writes PROBE out:a OUTPUT a WRITES a LOSE_WRITES)
+# A tracer that fails in a run is named alone, and nothing is blamed on the
+# probe.
+expect(strace-denied strace TRACED PROBE out:a OUTPUT b WRITES a)
 expect(unwatched watch PROGRAM probe-static WATCH_ENV)
 # Each side effect that the calls show, and a call made twice where the
 # plain program makes it once, and one that it makes and the probe does not.

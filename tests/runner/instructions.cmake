@@ -5,7 +5,10 @@
 #       makes the instructions check: runs the program, then REPLAY making its
 #       writes, each again under valgrind, as the sides "counted" and
 #       "counted_plain", and fails where the program takes more than 1.5 times
-#       the plain program's instructions
+#       the plain program's instructions and 100000 more: the plain program
+#       raises nothing, and a raise and its unwinding take some tens of
+#       thousands, which a statically linked program's short start does not
+#       hide
 
 # instructions(<side> <out>): the count that callgrind wrote for the side.
 function(instructions side out)
@@ -34,10 +37,10 @@ macro(compare_instructions)
     if(NOT program_instructions OR NOT plain_instructions)
         check_failed(instructions "valgrind counted no instructions, run as\n      ${counted_command}")
     else()
-        math(EXPR allowed "${plain_instructions} * 3 / 2")
+        math(EXPR allowed "${plain_instructions} * 3 / 2 + 100000")
         if(program_instructions GREATER allowed)
             check_failed(instructions "the run took ${program_instructions} instructions, more than 1.5 times the "
-                "${plain_instructions} of the plain program making the same writes, run as\n"
+                "${plain_instructions} of the plain program making the same writes, and 100000 more, run as\n"
                 "      ${counted_command}")
         endif()
     endif()
