@@ -155,6 +155,17 @@ else()
     endif()
 endif()
 
+# signal: a program that a signal ends, which a Windows program, under wine
+# too, is not, and whose end nothing else reports: qemu-user says so on
+# standard error.
+if(WIN32)
+    need_unmet(signal PLATFORM "a POSIX program, which a signal can end")
+elseif(CMAKE_CROSSCOMPILING_EMULATOR)
+    need_unmet(signal PLATFORM "a program run natively, as an emulator writes of the signal that ended it")
+else()
+    need_met(signal)
+endif()
+
 # dev-full: a device that takes no write, for want of space. It must refuse
 # the small program's write so, as a container may give a plain file or
 # another device in its place.

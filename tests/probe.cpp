@@ -18,6 +18,10 @@
 //   stat              asks what descriptor 1 is, as a C library may
 //   child             starts a child process, which ends at once
 //   signal            ignores the interrupt signal
+//   abort             ends at once through std::abort(), as std::terminate does
+//   throw             raises a standard exception that nothing catches, which
+//                     ends it through std::terminate
+//   raise:<n>         raises signal n, which ends it unless caught or ignored
 //   terminal          sets up standard output as a terminal is set up
 //   name              writes the name that it was started by: as given where
 //                     it holds no folder, or .../ and its last part
@@ -41,6 +45,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -132,6 +137,12 @@ void side_effect(std::string_view name, const std::string& value)
         }
     } else if (name == "signal") {
         static_cast<void>(std::signal(SIGINT, SIG_IGN));
+    } else if (name == "abort") {
+        std::abort();
+    } else if (name == "throw") {
+        throw std::runtime_error("thrown");
+    } else if (name == "raise") {
+        static_cast<void>(std::raise(std::stoi(value)));
 #if defined(_WIN32)
     } else if (name == "raw") {
         static_cast<void>(_write(1, value.data(), static_cast<unsigned>(value.size())));
@@ -189,6 +200,8 @@ std::optional<std::string> report(std::string_view name, const std::string& valu
 }
 }
 
+// Its throw action ends it through std::terminate, as it is there to.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv)
 {
     // The arguments as the C interface hands them on.

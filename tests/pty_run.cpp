@@ -4,13 +4,15 @@
 // pseudo-terminal as its standard input, output and error, and copies every
 // byte that the terminal receives to standard output.
 // Nobody types at the terminal and it stays open until the program ends, so a
-// read from it waits. The exit status is the program's, or 128 and the signal
-// that ended it; or 2 where this failed itself, said on its standard error
-// as "pty-run: ...".
+// read from it waits. It ends as the program did: with its exit status, or by
+// the signal that ended it; or with status 2 where this failed itself, said
+// on its standard error as "pty-run: ...".
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(__APPLE__)
@@ -64,5 +66,14 @@ int main(int argc, char** argv)
             return own_failure_status;
         }
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : signal_status + WTERMSIG(status);
+    if (WIFSIGNALED(status)) {
+        // Leaving no core of its own, whatever the program left.
+        const rlimit no_core {};
+        static_cast<void>(setrlimit(RLIMIT_CORE, &no_core));
+        static_cast<void>(std::signal(WTERMSIG(status), SIG_DFL));
+        static_cast<void>(std::raise(WTERMSIG(status)));
+        // Blocked here, it cannot end this; the status tells it as a shell does.
+        return signal_status + WTERMSIG(status);
+    }
+    return WEXITSTATUS(status);
 }

@@ -19,7 +19,8 @@
 #            build can trace them; a row whose output is written whole, and
 #            that has no EXPECT_WRITES nor ANY_WRITES, fails it
 #   stderr   standard error against EXPECT_STDERR, or nothing
-#   status   the exit status against EXPECT_STATUS, or 0
+#   status   the exit status against EXPECT_STATUS, or 0; a run that a signal
+#            ended is said to be, by the signal's name
 #   timeout  an end within TIMEOUT seconds, or 10
 #   folder   the working folder left empty
 #   watch    with WATCH_ENV, the library loaded into the program
@@ -131,11 +132,14 @@ if(NOT tool_failed)
         compare_bytes(stderr "standard error" "${EXPECT_STDERR}" ${CRLF} "${run_dir}/program-stderr.txt")
     endif()
 
-    # A run that timed out has a text for its status.
+    # A run that timed out has a text for its status, and one that a signal
+    # ended the signal's name, or "signal <number>".
     check_made(timeout)
     check_made(status)
     if(program_status MATCHES "timeout")
         check_failed(timeout "the run did not end within ${TIMEOUT} seconds: ${program_status}")
+    elseif(program_status MATCHES "^(SIG[A-Z0-9]+|signal [0-9]+)$")
+        check_failed(status "the run ended by ${program_status}, not with status ${EXPECT_STATUS}")
     elseif(NOT "${program_status}" STREQUAL "${EXPECT_STATUS}")
         check_failed(status "the exit status is ${program_status}, not ${EXPECT_STATUS}")
     endif()

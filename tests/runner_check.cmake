@@ -1,12 +1,12 @@
 # cmake -D EXPECT=<failed checks, or none> -D CHECKED=<check>[,<check>...]
-#       -P runner_check.cmake -- <the runner's command>...
+#       [-D SAYS=<text>] -P runner_check.cmake -- <the runner's command>...
 #
 # One entry of the runner's self-test (runner_test.cmake): runs the runner as
 # a row's test would, and checks its report. Right, the runner names the
 # checks in EXPECT as failed, or none for none, ends with status 0 for none
-# and another for any, and says that it made each check in CHECKED; or, for
-# EXPECT=strace, says in one line that strace could not trace the run, and
-# fails.
+# and another for any, says that it made each check in CHECKED, and, with
+# SAYS, has that text in its report; or, for EXPECT=strace, says in one line
+# that strace could not trace the run, and fails.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -23,7 +23,8 @@ foreach(index RANGE ${last})
     endif()
 endforeach()
 if(NOT DEFINED EXPECT OR NOT command)
-    message(FATAL_ERROR "usage: cmake -D EXPECT=<checks> -D CHECKED=<checks> -P runner_check.cmake -- <command>...")
+    message(FATAL_ERROR "usage: cmake -D EXPECT=<checks> -D CHECKED=<checks> [-D SAYS=<text>] -P runner_check.cmake "
+        "-- <command>...")
 endif()
 
 # The caller's own environment, which no run may see.
@@ -59,6 +60,14 @@ foreach(check IN LISTS required)
     endif()
 endforeach()
 
+set(unsaid "")
+if(DEFINED SAYS)
+    string(FIND "${report}" "${SAYS}" at)
+    if(at EQUAL -1)
+        set(unsaid "; nor did it say: ${SAYS}")
+    endif()
+endif()
+
 set(should_pass FALSE)
 if(EXPECT STREQUAL "none")
     set(should_pass TRUE)
@@ -67,11 +76,11 @@ set(passed FALSE)
 if(status STREQUAL "0")
     set(passed TRUE)
 endif()
-if(NOT should_pass STREQUAL passed OR NOT reported STREQUAL EXPECT OR unmade)
+if(NOT should_pass STREQUAL passed OR NOT reported STREQUAL EXPECT OR unmade OR unsaid)
     list(JOIN unmade ", " unmade)
     string(STRIP "${report}" report)
     message(FATAL_ERROR "The runner went wrong on the probe: expected failed checks ${EXPECT} and "
         "checks made ${CHECKED}; it ended with ${status}, reporting failed checks ${reported}, "
-        "and did not make: ${unmade}\n"
+        "and did not make: ${unmade}${unsaid}\n"
         "Its output:\n${report}")
 endif()

@@ -9,17 +9,17 @@
 # build lacks is shown as not run, as a case is.
 #
 # expect(<name> <failed checks, or none> [PROBE <action>...] [OUTPUT <text>]
-#        [ERROR <text>] [WRITES <write>...] [SAME_CALLS] [LOSE_WRITES]
-#        [VERDICT] [TRACED] [<row keyword>...])
+#        [ERROR <text>] [WRITES <write>...] [SAME_CALLS] [SAYS <text>]
+#        [LOSE_WRITES] [VERDICT] [TRACED] [<row keyword>...])
 #
 # OUTPUT is "" unless the row sends standard output away. The probe's writes
 # are compared only with WRITES, and its calls only with SAME_CALLS, as its
-# actions make calls of their own. LOSE_WRITES drops EXPECT_WRITES from the
-# command on its way to the runner, as a slip in the harness would. VERDICT makes the
-# runner's command the test itself, as a row's is, so that CTest's verdict
-# is shown to be the runner's. TRACED runs the runner under strace, so that
-# the run's own strace is denied the tracing, as in a container after
-# configuring.
+# actions make calls of their own. SAYS is a text that the runner's report
+# must hold. LOSE_WRITES drops EXPECT_WRITES from the command on its way to
+# the runner, as a slip in the harness would. VERDICT makes the runner's
+# command the test itself, as a row's is, so that CTest's verdict is shown to
+# be the runner's. TRACED runs the runner under strace, so that the run's own
+# strace is denied the tracing, as in a container after configuring.
 
 # An empty text given is a text, as CMake 3.31 and later can be told; older
 # ones name the keyword among those missing values.
@@ -33,7 +33,7 @@ file(MAKE_DIRECTORY "${probe_expected}")
 function(expect name checks)
     # The row's own keywords end the entry's lists, and pass on to the row.
     cmake_parse_arguments(PARSE_ARGV 2 entry "SAME_CALLS;VERDICT;LOSE_WRITES;TRACED;${row_options}"
-        "OUTPUT;ERROR;${row_values}" "PROBE;WRITES;${row_lists}")
+        "OUTPUT;ERROR;SAYS;${row_values}" "PROBE;WRITES;${row_lists}")
     foreach(text IN ITEMS OUTPUT ERROR)
         if(text IN_LIST entry_KEYWORDS_MISSING_VALUES)
             set(entry_${text} "")
@@ -103,6 +103,9 @@ function(expect name checks)
     if(entry_TRACED)
         list(APPEND needs writes)
     endif()
+    if(entry_PROBE MATCHES "(^|;)(abort|throw|raise:)")
+        list(APPEND needs signal)
+    endif()
 
     # What the build lacks of these leaves the entry out before its row is
     # checked, which may name what only a build that has it makes.
@@ -133,6 +136,9 @@ function(expect name checks)
     endif()
     list(JOIN checked "," checked)
     set(check "${CMAKE_COMMAND};-D;EXPECT=${checks};-D;CHECKED=${checked}")
+    if(DEFINED entry_SAYS)
+        set(check "${check};-D;SAYS=${entry_SAYS}")
+    endif()
     set(check "${check};-P;${CMAKE_CURRENT_SOURCE_DIR}/runner_check.cmake;--;${command}")
     case_add_test(runner-${name} check)
 endfunction()
@@ -176,6 +182,17 @@ expect(calls-twice calls SAME_CALLS PROBE stat out:x OUTPUT x)
 expect(calls-lacking calls SAME_CALLS PROBE raw:x OUTPUT x)
 expect(calls-other-descriptor calls SAME_CALLS PROBE raw-stdin:x)
 expect(instructions-spent instructions PROBE spin:1 COUNT_INSTRUCTIONS)
+# A run that a signal ends fails the status check alone, which names the
+# signal, through a shell and at a terminal too: the plain program ends by it
+# as well. One that the plain program cannot end so is not compared.
+expect(abort status PROBE out:x err:y abort OUTPUT x ERROR y SAYS "ended by SIGABRT,")
+expect(abort-calls status SAME_CALLS PROBE out:x err:y abort OUTPUT x ERROR y SAYS "ended by SIGABRT,")
+expect(abort-stdin-open status PROBE abort STDIN open SAYS "ended by SIGABRT,")
+expect(abort-terminal status PROBE out:x abort OUTPUT x TERMINAL SAYS "ended by SIGABRT,")
+expect(signal-unnamed "status, calls" SAME_CALLS PROBE raise:40 SAYS "calls are not compared")
+# A throw that nothing catches, its message written in pieces that each fail,
+# as a C library's stream goes on after a failed write.
+expect(throw-calls status SAME_CALLS PROBE throw STDERR /dev/full SAYS "ended by SIGABRT,")
 
 # Each condition reaches the probe, the default input being empty.
 expect(args none PROBE args a b OUTPUT "3\n")

@@ -9,8 +9,9 @@
 #   start_program(<side> <program> <arg>...)
 #       runs it in the folder <side> of the run, with its output in
 #       <side>-stdout.txt and <side>-stderr.txt and its calls, where they are
-#       traced, in <side>-calls.txt; sets <side>_status, and <side>_command,
-#       the command as a shell takes it
+#       traced, in <side>-calls.txt; sets <side>_status, the exit status or
+#       the signal that ended it, by its name, such as SIGABRT, or as
+#       "signal <number>", and <side>_command, the command as a shell takes it
 #   start_failure(<side> <out>)
 #       sets <out> to what pty-run or strace could not do in that run, in its
 #       own words, or to "" where each did its part
@@ -109,8 +110,13 @@ function(start_program side)
         endif()
         # The shell holds the pipe's writing end until the program ends and
         # writes nothing, so that a read waits, as at a terminal where nobody
-        # types.
-        set(command "${SH}" -c "\"$@\"${shell_arguments}${shell_redirects} & exec 3>../stdin\nwait $!" sh ${command})
+        # types. It sees a program that a signal ended as one that exited
+        # with 128 and the signal's number, and ends itself by that signal,
+        # so that the run ends as the program did; what it would say of that
+        # on the program's standard error it says to the null device.
+        string(CONCAT script "\"$@\"${shell_arguments}${shell_redirects} & exec 3>../stdin 2>/dev/null\n"
+            "wait $!\nend=$?\n[ $end -le 128 ] || kill -$((end - 128)) $$\nexit $end")
+        set(command "${SH}" -c "${script}" sh ${command})
     elseif("shell" IN_LIST NEEDS)
         # A shell finds a program on the PATH as a user's does, from the
         # folder that it runs in.
@@ -177,6 +183,17 @@ function(start_program side)
     endforeach()
     string(STRIP "${shown}" shown)
     set(${side}_command "${shown}${shown_redirects}" PARENT_SCOPE)
+    # A signal that ended it by its name: CMake gives a few a text of their
+    # own, and one that it has no name for as "Signal <number>".
+    string(REGEX REPLACE "^Signal ([0-9]+)$" "signal \\1" status "${status}")
+    foreach(signal IN ITEMS "Subprocess aborted=SIGABRT" "Segmentation fault=SIGSEGV" "Subprocess killed=SIGKILL"
+            "Subprocess terminated=SIGTERM" "User interrupt=SIGINT" "Bus error=SIGBUS"
+            "Floating-point exception=SIGFPE" "Illegal instruction=SIGILL")
+        string(REGEX MATCH "^([^=]*)=(.*)$" signal "${signal}")
+        if(status STREQUAL CMAKE_MATCH_1)
+            set(status ${CMAKE_MATCH_2})
+        endif()
+    endforeach()
     set(${side}_status "${status}" PARENT_SCOPE)
 endfunction()
 

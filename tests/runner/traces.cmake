@@ -6,8 +6,9 @@
 #       escaped as bytes.cmake shows them, against the file's lines
 #   compare_calls()
 #       makes the calls check: runs REPLAY, a plain C++ program, making the
-#       program's writes under the same conditions, as the side "plain", and
-#       fails where either side made a call that the other did not; sets
+#       program's writes under the same conditions and ending as it did, as
+#       the side "plain", and fails where either side made a call that the
+#       other did not, or where the plain program could not end so; sets
 #       tool_failed, as start_failure() words it, where that run failed
 
 # A write, or a writev, which is one write of all its pieces, as
@@ -37,8 +38,9 @@ endfunction()
 # calls_in_trace(<trace> <folder> <out>): the calls, sorted, each with its
 # descriptors, files, requests and flags, less the program's own start, the
 # calls that only manage memory and what differs between any two runs:
-# addresses, results, random bytes, process ids. A writev is shown as the write of all
-# its pieces, and the folder that it ran in as "<folder>".
+# addresses, results, random bytes, process and thread ids. A writev is
+# shown as the write of all its pieces, and the folder that it ran in as
+# "<folder>".
 function(calls_in_trace trace folder out)
     string(HEX "${folder}" folder)
     string(HEX "<folder>" shown)
@@ -58,8 +60,12 @@ function(calls_in_trace trace folder out)
         string(REPLACE "${folder}" "${shown}" line "${line}")
         string(REGEX REPLACE "^getrandom\\(\"[^\"]*\"" "getrandom(\"\"" line "${line}")
         string(REGEX REPLACE "0x[0-9a-f]+" "0x?" line "${line}")
-        # Which process sent a signal.
+        # Which process sent a signal, and which process or thread a call
+        # names; 0 and -1 name no one process, and stay.
         string(REGEX REPLACE "si_pid=[0-9]+" "si_pid=?" line "${line}")
+        string(REGEX REPLACE "^(kill|tkill|tgkill|wait4|pidfd_open)\\((-?)([1-9][0-9]+|[2-9]),"
+            "\\1(\\2?," line "${line}")
+        string(REGEX REPLACE "^(tgkill\\(\\?|waitid\\(P_PID), ([1-9][0-9]+|[2-9])," "\\1, ?," line "${line}")
         # Which terminal of its kind, as runs at once each have their own.
         string(REGEX REPLACE "makedev\\([^)]*\\)" "makedev(?)" line "${line}")
         # CMake would read a [ or ] as list syntax; strings are in hex.
@@ -134,12 +140,17 @@ macro(compare_calls)
     # The plain program's run is traced as the program's was, and may fail as
     # the program's did not.
     start_failure(plain tool_failed)
-    if(NOT tool_failed)
+    if(NOT tool_failed AND NOT "${plain_status}" STREQUAL "${program_status}")
+        # The plain program's calls are then those of its own failure.
+        check_failed(calls "the system calls are not compared: the plain program, told to end as the run did "
+            "(${program_status}), ended with ${plain_status}, run as\n"
+            "      ${plain_command}")
+    elseif(NOT tool_failed)
         calls_in_trace("${run_dir}/program-calls.txt" "${run_dir}/program" program_calls)
         calls_in_trace("${run_dir}/plain-calls.txt" "${run_dir}/plain" plain_calls)
         list_less("${program_calls}" "${plain_calls}" extra)
         list_less("${plain_calls}" "${program_calls}" missing)
-        if(extra OR missing OR NOT "${plain_status}" STREQUAL "${program_status}")
+        if(extra OR missing)
             foreach(part IN ITEMS extra missing)
                 set(shown "")
                 foreach(call IN LISTS ${part})
