@@ -190,6 +190,8 @@ expect(abort-calls status SAME_CALLS PROBE out:x err:y abort OUTPUT x ERROR y SA
 expect(abort-stdin-open status PROBE abort STDIN open SAYS "ended by SIGABRT,")
 expect(abort-terminal status PROBE out:x abort OUTPUT x TERMINAL SAYS "ended by SIGABRT,")
 expect(signal-unnamed "status, calls" SAME_CALLS PROBE raise:40 SAYS "calls are not compared")
+expect(signal-unnamed-counted "status, instructions" PROBE raise:40 COUNT_INSTRUCTIONS
+    SAYS "instructions are not compared")
 # A throw that nothing catches, its message written in pieces that each fail,
 # as a C library's stream goes on after a failed write.
 expect(throw-calls status SAME_CALLS PROBE throw STDERR /dev/full SAYS "ended by SIGABRT,")

@@ -8,7 +8,7 @@
 #       the plain program's instructions and 100000 more: the plain program
 #       raises nothing, and a raise and its unwinding take some tens of
 #       thousands, which a statically linked program's short start does not
-#       hide
+#       hide; or where the plain program could not end as the program did
 
 # instructions(<side> <out>): the count that callgrind wrote for the side.
 function(instructions side out)
@@ -34,7 +34,12 @@ macro(compare_instructions)
     set(traced ${traced_of_row})
     instructions(counted program_instructions)
     instructions(counted_plain plain_instructions)
-    if(NOT program_instructions OR NOT plain_instructions)
+    if(NOT "${counted_plain_status}" STREQUAL "${counted_status}")
+        # Its count is then that of its own failure.
+        check_failed(instructions "the instructions are not compared: the plain program, told to end as the run did "
+            "(${counted_status}), ended with ${counted_plain_status}, run as\n"
+            "      ${counted_plain_command}")
+    elseif(NOT program_instructions OR NOT plain_instructions)
         check_failed(instructions "valgrind counted no instructions, run as\n      ${counted_command}")
     else()
         math(EXPR allowed "${plain_instructions} * 3 / 2 + 100000")
