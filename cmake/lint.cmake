@@ -36,8 +36,10 @@ file(REMOVE "${commands}.new")
 set_source_files_properties(${linted} DIRECTORY ${scopes}
     PROPERTIES OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/.clang-tidy;${commands}")
 
-# Out of date on every build, so it always reads .clang-format as it is.
+# Out of date on every build, so it always reads .clang-format as it is. The
+# gate's proof runs the same command on a misformatted source.
+set(format_check ${clang_format} --dry-run -Werror)
 add_custom_target(format-check ALL
-    COMMAND ${clang_format} --dry-run -Werror ${linted}
+    COMMAND ${format_check} ${linted}
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     VERBATIM)
