@@ -24,15 +24,8 @@ endif()
 set(faults "${PROJECT_SOURCE_DIR}/tests/faults")
 set(caught -P "${CMAKE_CURRENT_LIST_DIR}/gate-caught.cmake" --)
 
-# What starts a run-time stand-in: what starts the program in every case, the
-# launcher and then the emulator, by their full paths.
-set(launcher ${DISTANCE_REPORT_TEST_LAUNCHER})
-require_tool(launcher)
-if(CMAKE_CROSSCOMPILING_EMULATOR)
-    set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
-    require_tool(emulator)
-    list(APPEND launcher ${emulator})
-endif()
+# What starts a run-time stand-in: what starts the program in every case.
+program_prefix(launcher)
 
 # gate_run_proof(<fault> <source> <report>)
 #

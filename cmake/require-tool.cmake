@@ -29,3 +29,19 @@ function(require_tool variable)
     endforeach()
     set(${variable} "${command}" PARENT_SCOPE)
 endfunction()
+
+# program_prefix(<variable>)
+#
+# Sets <variable> to what starts a test's program: the launcher that the
+# build names, then the emulator, each by its full path, so that a run with
+# no environment, and so no PATH, finds them.
+function(program_prefix variable)
+    set(launcher ${DISTANCE_REPORT_TEST_LAUNCHER})
+    require_tool(launcher)
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+        set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+        require_tool(emulator)
+        list(APPEND launcher ${emulator})
+    endif()
+    set(${variable} "${launcher}" PARENT_SCOPE)
+endfunction()

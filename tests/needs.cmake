@@ -44,15 +44,7 @@ endif()
 # Looked for on every configure, so that a tool gone since the last one is seen.
 find_program(STRACE strace NO_CACHE)
 
-# The launcher and the emulator are run by their full paths, so that a case
-# with no environment, and so no PATH, finds them.
-set(case_prefix ${DISTANCE_REPORT_TEST_LAUNCHER})
-require_tool(case_prefix)
-if(CMAKE_CROSSCOMPILING_EMULATOR)
-    set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
-    require_tool(emulator)
-    list(APPEND case_prefix ${emulator})
-endif()
+program_prefix(case_prefix)
 
 # A launcher or a sanitizer's runtime writes and makes calls of its own
 # beside the program's.

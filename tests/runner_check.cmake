@@ -10,18 +10,8 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-set(command "")
-set(after FALSE)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(index RANGE ${last})
-    if(after)
-        # A word's own ; is no separator of the command.
-        string(REPLACE ";" "\\;" word "${CMAKE_ARGV${index}}")
-        list(APPEND command "${word}")
-    elseif(CMAKE_ARGV${index} STREQUAL "--")
-        set(after TRUE)
-    endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/script-command.cmake)
+script_command(command)
 if(NOT DEFINED EXPECT OR NOT command)
     message(FATAL_ERROR "usage: cmake -D EXPECT=<checks> -D CHECKED=<checks> [-D SAYS=<text>] -P runner_check.cmake "
         "-- <command>...")
