@@ -29,8 +29,13 @@ set(case_build_catch-all distance-report-raise-other)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
     # An emulator's first run may set itself up and say so on standard error,
     # as wine does, taking some seconds, when it makes its prefix; this run
-    # keeps that out of the cases.
-    add_test(NAME emulator-setup COMMAND distance-report)
+    # keeps that out of the cases. A toolchain may name the command that makes
+    # this run, given the program's path, as wine's does.
+    set(setup_command distance-report)
+    if(emulator_setup)
+        set(setup_command ${emulator_setup} $<TARGET_FILE:distance-report>)
+    endif()
+    add_test(NAME emulator-setup COMMAND ${setup_command})
     set_tests_properties(emulator-setup PROPERTIES FIXTURES_SETUP distance-report-setup DEPENDS build TIMEOUT 120)
 endif()
 
