@@ -11,8 +11,9 @@
 # these and derives its needs from them.
 #
 # An ordinary row runs distance-report with no arguments, the null device as
-# standard input, files as standard output and error, and the caller's
-# environment, in an empty folder; it expects expected/rejected.txt on
+# standard input, files as standard output and error, and the environment of
+# a user's shell (tests/runner/environment.cmake), not the caller's, in an
+# empty folder that is also its home; it expects expected/rejected.txt on
 # standard output, nothing on standard error, status 0 within 10 seconds, the
 # folder still empty, and, where the build can trace them, the writes of
 # expected/rejected-writes.txt and the system calls of a plain C++ program
