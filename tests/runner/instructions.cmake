@@ -22,31 +22,31 @@ endfunction()
 
 macro(compare_instructions)
     check_made(instructions)
-    writes_in_trace("${run_dir}/program-calls.txt" "1|2" writes)
-    set(prefix_of_row "${PREFIX}")
-    set(traced_of_row ${traced})
-    set(traced OFF)
-    set(PREFIX "${VALGRIND}" --tool=callgrind -q "--callgrind-out-file=../counted-instructions.txt")
-    start_program(counted "${started}" ${ARGS})
-    set(PREFIX "${VALGRIND}" --tool=callgrind -q "--callgrind-out-file=../counted_plain-instructions.txt")
-    start_program(counted_plain "${REPLAY}" ${program_status} ${writes})
-    set(PREFIX "${prefix_of_row}")
-    set(traced ${traced_of_row})
-    instructions(counted program_instructions)
-    instructions(counted_plain plain_instructions)
-    if(NOT "${counted_plain_status}" STREQUAL "${counted_status}")
-        # Its count is then that of its own failure.
-        check_failed(instructions "the instructions are not compared: the plain program, told to end as the run did "
-            "(${counted_status}), ended with ${counted_plain_status}, run as\n"
-            "      ${counted_plain_command}")
-    elseif(NOT program_instructions OR NOT plain_instructions)
-        check_failed(instructions "valgrind counted no instructions, run as\n      ${counted_command}")
-    else()
-        math(EXPR allowed "${plain_instructions} * 3 / 2 + 100000")
-        if(program_instructions GREATER allowed)
-            check_failed(instructions "the run took ${program_instructions} instructions, more than 1.5 times the "
-                "${plain_instructions} of the plain program making the same writes, and 100000 more, run as\n"
-                "      ${counted_command}")
+    # Each side untraced and under valgrind in place of the row's own start,
+    # for this check alone.
+    block(PROPAGATE failed failures)
+        writes_in_trace("${run_dir}/program-calls.txt" "1|2" writes)
+        set(traced OFF)
+        set(PREFIX "${VALGRIND}" --tool=callgrind -q "--callgrind-out-file=../counted-instructions.txt")
+        start_program(counted "${started}" ${ARGS})
+        set(PREFIX "${VALGRIND}" --tool=callgrind -q "--callgrind-out-file=../counted_plain-instructions.txt")
+        start_program(counted_plain "${REPLAY}" ${program_status} ${writes})
+        instructions(counted program_instructions)
+        instructions(counted_plain plain_instructions)
+        if(NOT "${counted_plain_status}" STREQUAL "${counted_status}")
+            # Its count is then that of its own failure.
+            check_failed(instructions "the instructions are not compared: the plain program, told to end as the run did "
+                "(${counted_status}), ended with ${counted_plain_status}, run as\n"
+                "      ${counted_plain_command}")
+        elseif(NOT program_instructions OR NOT plain_instructions)
+            check_failed(instructions "valgrind counted no instructions, run as\n      ${counted_command}")
+        else()
+            math(EXPR allowed "${plain_instructions} * 3 / 2 + 100000")
+            if(program_instructions GREATER allowed)
+                check_failed(instructions "the run took ${program_instructions} instructions, more than 1.5 times the "
+                    "${plain_instructions} of the plain program making the same writes, and 100000 more, run as\n"
+                    "      ${counted_command}")
+            endif()
         endif()
-    endif()
+    endblock()
 endmacro()
