@@ -283,6 +283,7 @@ elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT extra_runtime AND NOT DISTAN
     need_met(static-probe)
     linked_program(probe-static probe-objects)
     target_link_options(probe-static PRIVATE -static)
+    program_about(probe-static "the probe (tests/probe.cpp), linked statically, doing what its arguments say")
 else()
     need_unmet(static-probe PLATFORM "g++ with no sanitizer or coverage, to link a static probe")
 endif()

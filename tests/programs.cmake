@@ -82,6 +82,17 @@ add_library(distance-report-objects OBJECT "${source}")
 target_link_libraries(distance-report-objects PUBLIC distance_report_options)
 set_target_properties(distance-report-objects PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
 
+# program_about(<target> <words>)
+#
+# Says what the program <target> is, which path of the source it takes and
+# what it changes, in a failure's report of a case that runs it.
+function(program_about target)
+    string(CONCAT about ${ARGN})
+    set_property(TARGET ${target} PROPERTY distance_report_about "${about}")
+endfunction()
+program_about(distance-report "the shipped program: the time -10 breaks the rule, so it echoes the expression and "
+    "throws the message text, which catch (const char* ex) prints after Error:")
+
 # program_variant(<name> <text> <replacement>)
 #
 # Builds distance-report-<name> from the program's source with <text>, which
@@ -106,30 +117,47 @@ function(program_variant name text replacement)
     # The source is linted in the program's own build; here the linters would
     # only find fault with the replacement.
     set_target_properties(distance-report-${name}-objects PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
+    string(REPLACE "\n" " " change "`${text}` replaced by `${replacement}`")
+    program_about(distance-report-${name} "a test-only build of src/distance_report.cpp with ${change}")
 endfunction()
 
 # Times that the rule allows, far from its edge and at it, and the refused
 # time nearest the edge. 90 * 4000 needs more than 16 bits, and has a thousands
 # place for a locale to group.
 program_variant(time-4000 "time = -10;" "time = 4000;")
+program_about(distance-report-time-4000 "a test-only build with time = 4000, which the rule allows: it prints the product, "
+    "360000, and no handler runs")
 # A product of nine digits, which neither 16 bits nor a float's default
 # formatting hold.
 program_variant(time-2000000 "time = -10;" "time = 2000000;")
+program_about(distance-report-time-2000000 "a test-only build with time = 2000000, which the rule allows: it prints the "
+    "product, 180000000, and no handler runs")
 program_variant(time-0 "time = -10;" "time = 0;")
+program_about(distance-report-time-0 "a test-only build with time = 0, the rule's edge, which it allows: it prints the "
+    "product, 0, and no handler runs")
 program_variant(time-minus-one "time = -10;" "time = -1;")
+program_about(distance-report-time-minus-one "a test-only build with time = -1, the refused time nearest the edge: "
+    "it echoes the expression and throws the message text, which catch (const char* ex) prints")
 # The raise ends the process before any handler runs, so only what was
 # flushed before it is out.
 program_variant(raise-ends "throw \"" "distance_report_end_at_once(), throw \"")
 target_link_libraries(distance-report-raise-ends PRIVATE quick-exit)
+program_about(distance-report-raise-ends "a test-only build that ends the process at once where the throw is, "
+    "before any handler runs: only the echo, which was flushed, is out")
 # A standard exception, which only the catch-all handler takes, raised as the
 # label is written: the label is inside the guarded region.
 set(label "\"Speed multiply by time (meter) = \"")
 program_variant(raise-other "${label}" "(throw std::runtime_error(\"other\"), ${label})")
+program_about(distance-report-raise-other "a test-only build that raises std::runtime_error as the label is written, "
+    "to reach catch (...)")
 # And one that is no standard exception at all.
 program_variant(raise-int "${label}" "(throw 42, ${label})")
+program_about(distance-report-raise-int "a test-only build that throws 42, an int, as the label is written, "
+    "to reach catch (...)")
 
 # The runner's self-test runs this in place of the program.
 test_program(probe probe.cpp)
+program_about(probe "the probe (tests/probe.cpp), the runner's stand-in for the program, doing what its arguments say")
 helper(probe-objects)
 quick_exit_program(probe)
 if(MSVC)
