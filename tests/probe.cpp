@@ -26,6 +26,10 @@
 //   name              writes the name that it was started by: as given where
 //                     it holds no folder, or .../ and its last part
 //   env:<name>        writes the variable's value, or "unset"
+//   secure-env:<name> the same through secure_getenv, where the C library has
+//                     it, or writes "no secure_getenv"
+//   env-folder:<name> writes "the working folder" if the variable names it,
+//                     or else its value, or "unset"
 //   separator         writes the thousands separator of the environment's
 //                     locale
 //   args              writes the count of its arguments
@@ -48,6 +52,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -175,6 +180,22 @@ std::optional<std::string> report(std::string_view name, const std::string& valu
     if (name == "env") {
         const char* found = std::getenv(value.c_str());
         return found != nullptr ? found : "unset";
+    }
+    if (name == "secure-env") {
+#if defined(__GLIBC__)
+        const char* found = secure_getenv(value.c_str());
+        return found != nullptr ? found : "unset";
+#else
+        return "no secure_getenv";
+#endif
+    }
+    if (name == "env-folder") {
+        const char* found = std::getenv(value.c_str());
+        if (found == nullptr) {
+            return "unset";
+        }
+        std::error_code failed;
+        return std::filesystem::equivalent(found, std::filesystem::current_path(), failed) ? "the working folder" : found;
     }
     if (name == "separator") {
         // The C library's, as newlocale leaks where LOCPATH is set.

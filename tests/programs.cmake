@@ -82,16 +82,21 @@ add_library(distance-report-objects OBJECT "${source}")
 target_link_libraries(distance-report-objects PUBLIC distance_report_options)
 set_target_properties(distance-report-objects PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
 
-# program_about(<target> <words>)
+# program_about(<target> <words>...)
 #
 # Says what the program <target> is, which path of the source it takes and
 # what it changes, in a failure's report of a case that runs it.
 function(program_about target)
-    string(CONCAT about ${ARGN})
+    # From ARGV<n>, each as given, as ARGN would part them at a ;.
+    set(about "")
+    math(EXPR last "${ARGC} - 1")
+    foreach(index RANGE 1 ${last})
+        string(APPEND about "${ARGV${index}}")
+    endforeach()
     set_property(TARGET ${target} PROPERTY distance_report_about "${about}")
 endfunction()
-program_about(distance-report "the shipped program: the time -10 breaks the rule, so it echoes the expression and "
-    "throws the message text, which catch (const char* ex) prints after Error:")
+program_about(distance-report "the shipped program, which refuses the time -10: it echoes the expression, throws "
+    "the message text, and catch (const char* ex) prints it")
 
 # program_variant(<name> <text> <replacement>)
 #

@@ -161,7 +161,7 @@ expect(stderr-unexpected stderr PROBE err:said)
 expect(stderr-short stderr PROBE err:sai ERROR said)
 expect(status-unexpected status PROBE status:10)
 expect(status-other status PROBE status:10 EXPECT_STATUS 1)
-expect(status-missing status EXPECT_STATUS 10)
+expect(status-missing status PROBE out:x OUTPUT x EXPECT_STATUS 10)
 # Long enough to end well within the runner's usual timeout.
 expect(timeout timeout PROBE sleep:2 TIMEOUT 0.5)
 expect(file-left folder PROBE file:N)
@@ -171,7 +171,7 @@ expect(writes-lost writes PROBE out:a OUTPUT a WRITES a LOSE_WRITES)
 # A tracer that fails in a run is named alone, and nothing is blamed on the
 # probe.
 expect(strace-denied strace TRACED PROBE out:a OUTPUT b WRITES a)
-expect(unwatched watch PROGRAM probe-static WATCH_ENV)
+expect(unwatched watch PROGRAM probe-static PROBE out:x OUTPUT x WATCH_ENV)
 # Each side effect that the calls show, and a call made twice where the
 # plain program makes it once, and one that it makes and the probe does not.
 expect(calls-file-opened calls SAME_CALLS PROBE look:missing)
@@ -196,6 +196,16 @@ expect(signal-unnamed-counted "status, instructions" PROBE raise:40 COUNT_INSTRU
 # as a C library's stream goes on after a failed write.
 expect(throw-calls status SAME_CALLS PROBE throw STDERR /dev/full SAYS "ended by SIGABRT,")
 
+# A wrong run's report shows the lines that run it again, which its check
+# runs: with words that a shell must be given quoted, streams closed or a
+# pipe, a value with blanks and quotes, and the program found on the PATH.
+expect(shown-args stdout PROBE args '' "two words" "it's" "a;b" OUTPUT "none\n")
+expect(shown-pipe "stdout, status" PROBE out:x status:4 STDOUT pipe OUTPUT y)
+expect(shown-stdin-closed stdout PROBE stdin OUTPUT "end\n" STDIN closed)
+expect(shown-stdout-closed stderr PROBE out:x check STDOUT closed)
+expect(shown-env stdout PROBE env:PROBE_SET OUTPUT "other\n" ENV "PROBE_SET=a b 'c' \"d\"")
+expect(shown-start-path stdout PROBE name OUTPUT "other\n" START path)
+
 # Each condition reaches the probe, the default input being empty.
 expect(args none PROBE args a b OUTPUT "3\n")
 expect(args-empty none PROBE args '' OUTPUT "2\n")
@@ -213,14 +223,37 @@ expect(write-fails none PROBE out:a out:b check OUTPUT a ERROR "not written\n" F
 # Standard error is the terminal too.
 expect(terminal none PROBE stdin stdout err:e\\n OUTPUT "terminal\nterminal\ne\n" TERMINAL)
 expect(env-user none PROBE env:LANG env:PROBE_CALLER OUTPUT "de_DE.UTF-8\nunset\n")
+# Every value of the user's environment, each as the runner sets it: HOME is
+# the working folder. A Windows host keeps its own PATH.
+function(user_environment_values out)
+    include(${CMAKE_CURRENT_SOURCE_DIR}/runner/environment.cmake)
+    set(${out} "${user_environment}" PARENT_SCOPE)
+endfunction()
+user_environment_values(user_environment)
+set(actions "")
+set(values "")
+foreach(variable IN LISTS user_environment)
+    string(REGEX MATCH "^([^=]+)=(.*)$" variable "${variable}")
+    if(CMAKE_MATCH_1 STREQUAL "HOME")
+        list(APPEND actions env-folder:HOME)
+        string(APPEND values "the working folder\n")
+    elseif(NOT (CMAKE_HOST_WIN32 AND CMAKE_MATCH_1 STREQUAL "PATH"))
+        list(APPEND actions env:${CMAKE_MATCH_1})
+        string(APPEND values "${CMAKE_MATCH_2}\n")
+    endif()
+endforeach()
+expect(env-user-every none PROBE ${actions} OUTPUT "${values}")
 expect(env-set none PROBE env:PROBE_SET OUTPUT "set\n" ENV PROBE_SET=set)
 expect(env-empty none PROBE env:PROBE_SET OUTPUT "unset\n" ENV PROBE_SET=set empty)
 expect(env-removed none PROBE env:PROBE_SET OUTPUT "unset\n" ENV PROBE_SET=set PROBE_SET)
 expect(watch none PROBE env:PROBE_SET OUTPUT "set\n" ERROR "watch-env: the program asked for PROBE_SET\n"
     ENV PROBE_SET=set WATCH_ENV)
+# Each function that watch-env watches.
+expect(watch-secure none PROBE secure-env:PROBE_SET OUTPUT "set\n" ERROR "watch-env: the program asked for PROBE_SET\n"
+    ENV PROBE_SET=set WATCH_ENV)
 # Whatever the caller's own locale is.
 expect(locale none PROBE separator OUTPUT ",\n" ENV LC_ALL=C LANG=C LOCALE)
-expect(quick-exit none PROBE unflushed:lost QUICK_EXIT)
+expect(quick-exit none PROBE out:kept unflushed:lost OUTPUT kept QUICK_EXIT)
 expect(instructions none PROBE out:x OUTPUT x COUNT_INSTRUCTIONS)
 expect(start-path none PROBE name OUTPUT "probe\n" START path)
 expect(start-renamed none PROBE name OUTPUT ".../report${CMAKE_EXECUTABLE_SUFFIX}\n" START renamed)

@@ -76,14 +76,23 @@ function(first_difference expected actual out)
     set(${out}_place "${place}" PARENT_SCOPE)
 endfunction()
 
-# text_rows(<hex> <index> <out>): the bytes escaped, in quoted rows of at
-# most 120 characters, each but the last ending after a line feed or at that
-# width; sets <out>_row and <out>_column to where byte <index> stands (or the
-# end, where the text ends there), and <out>_more to the bytes left out past
-# 1024, or past 256 after <index>.
+# text_rows(<hex> <index> <out>): the bytes escaped and quoted, in one row
+# where they take at most 120 characters, otherwise in rows of at most that,
+# each but the last ending after a line feed or at that width; sets
+# <out>_row and <out>_column to where byte <index> stands (or the end, where
+# the text ends there), and <out>_more to the bytes left out past 1024, or
+# past 256 after <index>.
 function(text_rows hex index out)
     string(LENGTH "${hex}" count)
     math(EXPR count "${count} / 2")
+    set(rows_at_line_ends TRUE)
+    if(count LESS_EQUAL 120)
+        escape("${hex}" whole)
+        string(LENGTH "${whole}" width)
+        if(width LESS_EQUAL 120)
+            set(rows_at_line_ends FALSE)
+        endif()
+    endif()
     set(shown 1024)
     if(index GREATER 768)
         math(EXPR shown "${index} + 256")
@@ -113,7 +122,7 @@ function(text_rows hex index out)
         endif()
         string(APPEND row "${token}")
         math(EXPR at "${at} + 1")
-        if(byte STREQUAL "0a" AND at LESS count)
+        if(byte STREQUAL "0a" AND at LESS count AND rows_at_line_ends)
             string(APPEND rows "\"${row}\"\n")
             set(row "")
             math(EXPR row_number "${row_number} + 1")

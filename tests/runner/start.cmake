@@ -206,7 +206,7 @@ function(keep_script side status redirects)
         set(ended "when the runner ended it: ${status}")
     endif()
     if(CMAKE_HOST_WIN32)
-        set(script "@rem ${NAME}: the ${side} side's run, which ended ${ended}.\n@setlocal\n"
+        set(script "@rem ${NAME}: the run in ${side}\\, which ended ${ended}.\n@setlocal\n"
             "@cd /d \"%~dp0${side}\"\n")
         foreach(word IN LISTS words)
             if(word MATCHES "^([^=]+)=(.*)$")
@@ -243,21 +243,24 @@ function(keep_script side status redirects)
         string(APPEND line " ${word}")
     endforeach()
     string(STRIP "${lines}" lines)
+    string(STRIP "${line}" line)
     if(lines)
         set(line "${lines} \\\n    ${line}")
     endif()
     string(STRIP "${line}" line)
+    # Started by exec, as a shell that waits would say on the program's
+    # standard error how a signal ended it. A pipeline ends with its last
+    # command's status: the program's is handed out on descriptor 3, which
+    # the program does not get.
     if(STDOUT STREQUAL "pipe")
-        # A pipeline ends with its last command's status: the program's is
-        # handed out on descriptor 3, which the program does not get.
         string(REGEX MATCH " [|] cat (>[^ ]+)$" output "${redirects}")
         string(REPLACE "${output}" "" redirects "${redirects}")
         set(output "${CMAKE_MATCH_1}")
-        set(line "end=$( { { ${line}${redirects} 3>&-\n    echo $? >&3\n} | cat ${output}\n} 3>&1 )\nexit \"$end\"")
+        set(line "end=$( { { (exec ${line}${redirects} 3>&-)\necho $? >&3\n} | cat ${output}\n} 3>&1 )\nexit \"$end\"")
     else()
-        string(APPEND line "${redirects}")
+        set(line "exec ${line}${redirects}")
     endif()
-    file(WRITE "${run_dir}/${side}.sh" "# ${NAME}: the ${side} side's run, which ended ${ended}.\n"
+    file(WRITE "${run_dir}/${side}.sh" "# ${NAME}: the run in ${side}/, which ended ${ended}.\n"
         "# Run from this folder: sh ${side}.sh\ncd \"$(dirname -- \"$0\")/${side}\" || exit\n${line}\n")
     set(kept_command "sh ${side}.sh" PARENT_SCOPE)
 endfunction()
