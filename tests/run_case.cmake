@@ -78,17 +78,6 @@ function(check_failed check)
     set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
-# The verdict on a failed case: where CMake can end a script with a status,
-# in the case's words alone; before 3.29, as an error, which CMake says is
-# its own and at which line.
-macro(case_failed)
-    if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.29)
-        message(NOTICE "The case ${NAME} failed.")
-        cmake_language(EXIT 1)
-    endif()
-    message(FATAL_ERROR "The case ${NAME} failed.")
-endmacro()
-
 # report_fits(<text>... <out>): the texts joined, each line that is longer
 # than 160 characters broken before a blank where one is, and each line's
 # trailing blanks removed, so that a report reads in a terminal.
@@ -246,7 +235,6 @@ list(JOIN checked ", " checked)
 if(tool_failed)
     file(REMOVE_RECURSE "${run_dir}")
     message(NOTICE "${NAME}: ${tool_failed}; configure again to leave out what needs it")
-    case_failed()
 elseif(failed)
     list(JOIN failed ", " failed)
     set(about "")
@@ -259,7 +247,16 @@ elseif(failed)
         "    ${program_command}\n"
         "checked: ${checked}" report)
     message(NOTICE "${report}")
-    case_failed()
+else()
+    file(REMOVE_RECURSE "${run_dir}")
+    message(STATUS "checked: ${checked}")
+    return()
 endif()
-file(REMOVE_RECURSE "${run_dir}")
-message(STATUS "checked: ${checked}")
+# The verdict on a failed case: where CMake can end a script with a status,
+# in the case's words alone; before 3.29, as an error, which CMake says is
+# its own and at which line.
+if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.29)
+    message(NOTICE "The case ${NAME} failed.")
+    cmake_language(EXIT 1)
+endif()
+message(FATAL_ERROR "The case ${NAME} failed.")

@@ -189,13 +189,23 @@ expect(abort status PROBE out:x err:y abort OUTPUT x ERROR y SAYS "ended by SIGA
 expect(abort-calls status SAME_CALLS PROBE out:x err:y abort OUTPUT x ERROR y SAYS "ended by SIGABRT,")
 expect(abort-stdin-open status PROBE abort STDIN open SAYS "ended by SIGABRT,")
 expect(abort-terminal status PROBE out:x abort OUTPUT x TERMINAL SAYS "ended by SIGABRT,")
-expect(signal-unnamed "status, calls" SAME_CALLS PROBE raise:40 SAYS "calls are not compared")
+expect(signal-unnamed "status, calls" SAME_CALLS PROBE raise:40
+    SAYS "; from the run's folder, sh plain.sh runs it again")
 expect(signal-unnamed-counted "status, instructions" PROBE raise:40 COUNT_INSTRUCTIONS
     SAYS "instructions are not compared")
 # A throw that nothing catches, its message written in pieces that each fail,
 # as a C library's stream goes on after a failed write.
 expect(throw-calls status SAME_CALLS PROBE throw STDERR /dev/full SAYS "ended by SIGABRT,")
 
+# A wrong run's report names the case's program in words, shows each text
+# whole with a ^ under the first byte that differs, in rows where it is long,
+# and ends with the case's verdict.
+expect(said-program status PROBE out:x OUTPUT x EXPECT_STATUS 3
+    SAYS "  The program: the probe (tests/probe.cpp), the runner's stand-in")
+expect(said-whole stderr PROBE err:\\nsaid\\n SAYS "    actual   \"\\nsaid\\n\"\n              ^")
+expect(said-marked stdout PROBE out:righT OUTPUT right SAYS "    actual   \"righT\"\n                  ^")
+string(REPEAT "long " 60 long)
+expect(said-rows stdout PROBE "out:${long}\\n${long}" OUTPUT "${long}\n${long}\n" SAYS "The case runner-said-rows failed.")
 # A wrong run's report shows the lines that run it again, which its check
 # runs: with words that a shell must be given quoted, streams closed or a
 # pipe, a value with blanks and quotes, and the program found on the PATH.
@@ -205,6 +215,7 @@ expect(shown-stdin-closed stdout PROBE stdin OUTPUT "end\n" STDIN closed)
 expect(shown-stdout-closed stderr PROBE out:x check STDOUT closed)
 expect(shown-env stdout PROBE env:PROBE_SET OUTPUT "other\n" ENV "PROBE_SET=a b 'c' \"d\"")
 expect(shown-start-path stdout PROBE name OUTPUT "other\n" START path)
+expect(shown-stdin-open-calls calls SAME_CALLS PROBE look:missing STDIN open)
 
 # Each condition reaches the probe, the default input being empty.
 expect(args none PROBE args a b OUTPUT "3\n")
