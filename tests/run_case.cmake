@@ -100,8 +100,11 @@ function(report_fits)
             math(EXPR end "${end} + 1")
             string(SUBSTRING "${text}" ${end} -1 text)
         endif()
+        # A broken line goes on deeper than it starts, but never so deep
+        # that nothing fits.
         string(REGEX REPLACE "[^ ].*$" "" indent "${line}")
         string(APPEND indent "    ")
+        string(SUBSTRING "${indent}" 0 40 indent)
         string(LENGTH "${line}" length)
         while(length GREATER 160)
             string(SUBSTRING "${line}" 0 160 head)
