@@ -204,7 +204,12 @@ expect(throw-calls status SAME_CALLS PROBE throw STDERR /dev/full SAYS "ended by
 # and ends with the case's verdict.
 expect(said-program status PROBE out:x OUTPUT x EXPECT_STATUS 3
     SAYS "  The program: the probe (tests/probe.cpp), the runner's stand-in")
-expect(said-whole stderr PROBE err:\\nsaid\\n SAYS "    actual   \"\\nsaid\\n\"\n              ^")
+# A Windows program ends its lines with CR LF.
+set(shown_line_end "\\n")
+if(crlf)
+    set(shown_line_end "\\r\\n")
+endif()
+expect(said-whole stderr PROBE err:\\nsaid\\n SAYS "    actual   \"${shown_line_end}said${shown_line_end}\"\n              ^")
 expect(said-marked stdout PROBE out:righT OUTPUT right SAYS "    actual   \"righT\"\n                  ^")
 string(REPEAT "long " 60 long)
 expect(said-rows stdout PROBE "out:${long}\\n${long}" OUTPUT "${long}\n${long}\n" SAYS "The case runner-said-rows failed.")
