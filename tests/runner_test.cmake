@@ -242,7 +242,8 @@ expect(write-fails none PROBE out:a out:b check OUTPUT a ERROR "not written\n" F
 expect(terminal none PROBE stdin stdout err:e\\n OUTPUT "terminal\nterminal\ne\n" TERMINAL)
 expect(env-user none PROBE env:LANG env:PROBE_CALLER OUTPUT "de_DE.UTF-8\nunset\n")
 # Every value of the user's environment, each as the runner sets it: HOME is
-# the working folder. A Windows host keeps its own PATH.
+# the working folder. A Windows program has the system's own PATH, and wine
+# hands it no HOME.
 function(user_environment_values out)
     include(${CMAKE_CURRENT_SOURCE_DIR}/runner/environment.cmake)
     set(${out} "${user_environment}" PARENT_SCOPE)
@@ -252,10 +253,13 @@ set(actions "")
 set(values "")
 foreach(variable IN LISTS user_environment)
     string(REGEX MATCH "^([^=]+)=(.*)$" variable "${variable}")
-    if(CMAKE_MATCH_1 STREQUAL "HOME")
+    if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND (CMAKE_MATCH_1 STREQUAL "PATH"
+            OR (CMAKE_MATCH_1 STREQUAL "HOME" AND NOT CMAKE_HOST_WIN32)))
+        continue()
+    elseif(CMAKE_MATCH_1 STREQUAL "HOME")
         list(APPEND actions env-folder:HOME)
         string(APPEND values "the working folder\n")
-    elseif(NOT (CMAKE_HOST_WIN32 AND CMAKE_MATCH_1 STREQUAL "PATH"))
+    else()
         list(APPEND actions env:${CMAKE_MATCH_1})
         string(APPEND values "${CMAKE_MATCH_2}\n")
     endif()
