@@ -81,8 +81,11 @@ function(fail wrong report)
 endfunction()
 
 # The command as given, but with the probe told to do nothing: the same row,
-# with no actions.
+# with no actions, the usual time and no write failed, as what a coverage
+# build counts is written as the probe ends, and must be neither cut short
+# nor made to fail.
 string(REGEX REPLACE "(^|;)ARGS=(\\\\;|[^;])*" "\\1ARGS=" idle "${command}")
+string(REGEX REPLACE "(^|;)(TIMEOUT|FAIL_WRITE)=[^;]*" "\\1\\2=" idle "${idle}")
 # A tool of the run that failed is all that the runner says, and all that
 # this says: the probe's run tells nothing.
 if(EXPECT STREQUAL "strace")
