@@ -4,7 +4,10 @@
 # and added by the same case_add_test(). Its test, runner-<name>, runs that
 # command through runner_check.cmake: a right run must pass, a wrong one must
 # fail exactly the checks that it breaks, by the runner's own report and its
-# status, and each expectation that the entry names must have been compared.
+# status, and each expectation that the entry names must have been compared;
+# the report must read at a glance, each command that it shows must run the
+# run again, and the same row with a probe that does nothing must not pass
+# for the entry.
 # Each condition is shown to reach the probe. An entry that needs what this
 # build lacks is shown as not run, as a case is.
 #
