@@ -130,11 +130,11 @@ else()
     need_met(empty-env)
 endif()
 
-# shell: a stream closed or held open, which only a shell can start a
-# program with; a Windows program, under wine too, takes its streams from
-# Windows.
-if(CMAKE_HOST_WIN32 OR WIN32)
-    need_unmet(shell PLATFORM "a POSIX program, which a shell can start with a stream closed or held open")
+# shell: a stream closed or held open, or an empty argument, which only a
+# shell can start a program with: a POSIX host's, wine and the Windows
+# program under it too, as a Windows user's console holds its input open.
+if(CMAKE_HOST_WIN32)
+    need_unmet(shell PLATFORM "a POSIX host, whose shell can start a program with a stream closed or held open")
 else()
     find_program(SH sh NO_CACHE)
     find_program(MKFIFO mkfifo NO_CACHE)
@@ -145,6 +145,18 @@ else()
     else()
         need_unmet(shell MACHINE sh mkfifo)
     endif()
+endif()
+
+# closed-stream: a stream closed as the program starts. wine puts a
+# descriptor of its own in a closed one's place, before the Windows program
+# runs: the working folder for input, its server's socket for output, which
+# a write would then reach.
+if(WIN32)
+    need_unmet(closed-stream PLATFORM "a POSIX program, whose closed stream stays closed as it starts")
+elseif(NOT "shell" IN_LIST needs_met)
+    need_unmet(closed-stream ${need_shell_by} "${need_shell_why}")
+else()
+    need_met(closed-stream)
 endif()
 
 # signal: a program that a signal ends, which a Windows program, under wine
@@ -365,8 +377,9 @@ if("preload" IN_LIST needs_met AND NOT extra_runtime AND NOT DISTANCE_REPORT_COV
     set(expect_every_need ON)
 endif()
 
-# What every run of the runner is given besides: what starts the program, its
-# line ends, and the checks that the build can make.
+# What every run of the runner is given besides: what starts the program,
+# whether it is a Windows one, with its line ends and its user's environment,
+# and the checks that the build can make.
 set(crlf OFF)
 if(WIN32)
     set(crlf ON)
@@ -379,4 +392,5 @@ foreach(check IN LISTS needs_that_are_checks)
 endforeach()
 runner_gets(PREFIX "${case_prefix}")
 runner_gets(CRLF ${crlf})
+runner_gets(WINDOWS ${crlf})
 runner_gets(CHECKS_POSSIBLE "${checks_possible}")

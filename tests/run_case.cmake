@@ -9,8 +9,9 @@
 # row's needs; EXPECT_WRITES, the writes beside EXPECT_OUTPUT; and what
 # tests/needs.cmake hands every run with runner_gets(): PREFIX, what starts
 # the program (a launcher, an emulator); CRLF, for a Windows program's line
-# ends; CHECKS_POSSIBLE, the checks of every row that the build can make; and
-# the tools and files that the met needs bring, by full path.
+# ends; WINDOWS, for its user's environment; CHECKS_POSSIBLE, the checks of
+# every row that the build can make; and the tools and files that the met
+# needs bring, by full path.
 #
 # The checks, by the names that a report gives them:
 #   stdout   standard output, byte for byte, against EXPECT_OUTPUT (each LF as

@@ -216,6 +216,18 @@ expect(env-user none PROBE env:LANG env:PROBE_CALLER OUTPUT "de_DE.UTF-8\nunset\
 expect(env-set none PROBE env:PROBE_SET OUTPUT "set\n" ENV PROBE_SET=set)
 expect(env-empty none PROBE env:PROBE_SET OUTPUT "unset\n" ENV PROBE_SET=set empty)
 expect(env-removed none PROBE env:PROBE_SET OUTPUT "unset\n" ENV PROBE_SET=set PROBE_SET)
+# A Windows program's user's console, and under wine the user whom wine
+# names, whoever runs it.
+if(WIN32)
+    set(windows_user "")
+    set(windows_user_said "")
+    if(NOT CMAKE_HOST_WIN32)
+        set(windows_user env:USERNAME env:USERPROFILE)
+        set(windows_user_said "learner\nC:\\users\\learner\n")
+    endif()
+    expect(env-windows-user none PROBE env:WT_SESSION env:PROMPT ${windows_user}
+        OUTPUT "6f1c2a9e-4b7d-4e3a-9c51-2d8e0b7a4f36\n$P$G\n${windows_user_said}")
+endif()
 expect(watch none PROBE env:PROBE_SET OUTPUT "set\n" ERROR "watch-env: the program asked for PROBE_SET\n"
     ENV PROBE_SET=set WATCH_ENV)
 # Whatever the caller's own locale is.

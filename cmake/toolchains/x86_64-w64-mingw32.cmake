@@ -11,9 +11,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 # wine keeps its Windows in a prefix of the build's own; its own chatter and its
 # offers to install .NET and a browser engine stay out of what a run prints.
 # Debian's wine finds the prefix's server under TMPDIR, which a case may clear:
-# set here, every run reaches the same one.
+# set here, every run reaches the same one. Its Windows user is the cases'
+# learner, whoever builds: wine names the user, the user's folders and TEMP
+# from USER, as the prefix is made and as each program starts.
 set(wine_environment WINEPREFIX=${CMAKE_BINARY_DIR}/wine TMPDIR=/tmp WINEDEBUG=-all
-    WINEDLLOVERRIDES=mscoree,mshtml=)
+    WINEDLLOVERRIDES=mscoree,mshtml= USER=learner)
 set(CMAKE_CROSSCOMPILING_EMULATOR env ${wine_environment} wine)
 
 # Debian's wine server quits as soon as no program of its prefix runs, as it
