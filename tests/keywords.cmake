@@ -63,9 +63,9 @@ row_keyword(ANY_CALLS "" "" "the system calls are not compared")
 
 # The conditions of the run.
 row_keyword(ARGS "<word>..." "'':shell" "the program's arguments")
-row_keyword(STDIN "closed|open|<file>" "closed:shell;closed:closed-stream;open:shell"
+row_keyword(STDIN "closed|open|<file>" "closed:shell;open:shell"
     "standard input closed, a pipe held open that nobody writes to, or a file")
-row_keyword(STDOUT "closed|/dev/full|broken-pipe|pipe" "closed:shell;closed:closed-stream;/dev/full:dev-full;broken-pipe:broken-pipe"
+row_keyword(STDOUT "closed|/dev/full|broken-pipe|pipe" "closed:shell;/dev/full:dev-full;broken-pipe:broken-pipe"
     "standard output closed, full, or a pipe whose reader has gone, with SIGPIPE ignored, which is not compared then; or a pipe that the runner reads to its end")
 # The values of STDOUT that send the output where it is not compared.
 set(row_sent_away closed /dev/full broken-pipe)

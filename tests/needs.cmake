@@ -133,6 +133,10 @@ endif()
 # shell: a stream closed or held open, or an empty argument, which only a
 # shell can start a program with: a POSIX host's, wine and the Windows
 # program under it too, as a Windows user's console holds its input open.
+# wine puts a descriptor of its own in a closed one's place (the working
+# folder for input, its server's socket for output, which a write would
+# reach): closed-streams starts the Windows program with no handle for it,
+# as Windows gives a closed stream.
 if(CMAKE_HOST_WIN32)
     need_unmet(shell PLATFORM "a POSIX host, whose shell can start a program with a stream closed or held open")
 else()
@@ -142,21 +146,15 @@ else()
         need_met(shell)
         runner_gets(SH "${SH}")
         runner_gets(MKFIFO "${MKFIFO}")
+        if(WIN32)
+            runner_gets(CLOSED_STREAMS $<TARGET_FILE:closed-streams>)
+            add_executable(closed-streams closed_streams.cpp)
+            target_link_libraries(closed-streams PRIVATE distance_report_options)
+            helper(closed-streams)
+        endif()
     else()
         need_unmet(shell MACHINE sh mkfifo)
     endif()
-endif()
-
-# closed-stream: a stream closed as the program starts. wine puts a
-# descriptor of its own in a closed one's place, before the Windows program
-# runs: the working folder for input, its server's socket for output, which
-# a write would then reach.
-if(WIN32)
-    need_unmet(closed-stream PLATFORM "a POSIX program, whose closed stream stays closed as it starts")
-elseif(NOT "shell" IN_LIST needs_met)
-    need_unmet(closed-stream ${need_shell_by} "${need_shell_why}")
-else()
-    need_met(closed-stream)
 endif()
 
 # signal: a program that a signal ends, which a Windows program, under wine
