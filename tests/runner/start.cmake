@@ -16,7 +16,7 @@
 #       sets <out> to what pty-run or strace could not do in that run, in its
 #       own words, or to "" where each did its part
 #
-# It reads the row's keywords, PREFIX, traced and run_dir; as it is
+# It reads the row's keywords, PREFIX, WINDOWS, traced and run_dir; as it is
 # included, it sets the input and the redirections that a shell makes. A
 # row that needs a shell (NEEDS) is started through one: a condition that
 # only a shell can make adds to its script.
