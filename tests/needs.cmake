@@ -129,11 +129,20 @@ endfunction()
 # builds are made from (programs.cmake), each there once, as a learner's edit
 # of the lesson may leave it otherwise. The cases of a build that it cannot
 # make need it.
-get_property(not_made GLOBAL PROPERTY programs_not_made_why)
+get_property(not_made GLOBAL PROPERTY programs_not_made)
 if(not_made)
-    list(JOIN not_made ", and " not_made)
-    need_unmet(shipped-source SOURCE "the program's source as shipped, which git checkout src/distance_report.cpp "
-        "puts back: ${not_made}")
+    get_property(parts GLOBAL PROPERTY programs_not_made_parts)
+    list(REMOVE_DUPLICATES parts)
+    list(JOIN parts " and " parts)
+    list(LENGTH not_made count)
+    set(are is)
+    if(count GREATER 1)
+        set(are are)
+    endif()
+    list(JOIN not_made ", " not_made)
+    string(CONCAT why "src/distance_report.cpp holding ${parts}, which ${not_made} ${are} made from "
+        "(git checkout src/distance_report.cpp puts it back)")
+    need_unmet(shipped-source SOURCE "${why}")
 else()
     need_met(shipped-source)
 endif()

@@ -120,13 +120,14 @@ function(program_variant name about)
     set(copy "${CMAKE_CURRENT_BINARY_DIR}/${name}/distance_report.cpp")
     if(missing)
         list(JOIN missing " and " missing)
-        set(why "${program}, ${about}, is made from ${missing} of src/distance_report.cpp, which it no longer holds once")
         set_property(GLOBAL APPEND PROPERTY programs_not_made ${program})
-        set_property(GLOBAL APPEND PROPERTY programs_not_made_why "${why}")
+        set_property(GLOBAL APPEND PROPERTY programs_not_made_parts "${missing}")
+        set(why "${program} is not made: src/distance_report.cpp no longer holds ${missing}. Configure again, "
+            "or put the source as shipped back with git checkout src/distance_report.cpp")
+        string(CONCAT why ${why})
         string(REGEX REPLACE "([\\\"])" "\\\\\\1" quoted "${why}")
         string(CONCAT variant "#include <cstdio>\n\nint main()\n{\n"
-            "    std::fputs(\"${quoted}: configure again, or put the source as shipped back\\n\", stderr);\n"
-            "    return 1;\n}\n")
+            "    std::fputs(\"${quoted}\\n\", stderr);\n    return 1;\n}\n")
     else()
         set(variant "#include <stdexcept>\nvoid distance_report_end_at_once();\n#line 1 \"${source_quoted}\"\n${variant}")
     endif()
@@ -144,13 +145,13 @@ endfunction()
 # The parts that the builds replace: each operand's value, up to the end of
 # its line; the throw, at the start of a line, as a comment may name one; and
 # the first text written in the try block, the label.
-set(speed "the speed")
+set(speed "a single speed = ...")
 set(speed_regex "[ \t]speed[ \t]*=[^=\n][^\n]*")
-set(time "the time")
+set(time "a single time = ...")
 set(time_regex "[ \t]time[ \t]*=[^=\n][^\n]*")
-set(throw "its throw")
+set(throw "a single throw at the start of a line")
 set(throw_regex "(\n[ \t]*)throw ")
-set(label "the label")
+set(label "a text that its try block writes first")
 set(label_regex "(try {[^\"]*<< )(\"[^\"]*\")")
 
 # Times that the rule allows, far from its edge and at it, and the refused

@@ -31,20 +31,21 @@ shipped(time "the time" "[ \t]time[ \t]*=[ \t]*([^;\n]*)" "-10")
 shipped(rule "the rule" "try {[^}]*if[ \t]*\\(([^\n]*)\\)" "time < 0")
 shipped(raise "the raise" "\n[ \t]*(throw [^;\n]*)" "throw \"Time must be creater or equal to 0!\"")
 shipped(label "the label" "try {[^\"]*<< (\"[^\"]*\")" "\"Speed multiply by time (meter) = \"")
-shipped(text "what catch (const char* ex) writes first" "catch \\(const char\\* ex\\) {[^\"}]*<< (\"[^\"]*\")"
+shipped(text "the line that catch (const char* ex) writes first" "catch \\(const char\\* ex\\) {[^\"}]*<< (\"[^\"]*\")"
     "\"\\nError: \"")
-shipped(other "what catch (...) writes" "catch \\(\\.\\.\\.\\) {[^\"}]*<< (\"[^\"]*\")"
+shipped(other "the line that catch (...) writes" "catch \\(\\.\\.\\.\\) {[^\"}]*<< (\"[^\"]*\")"
     "\"Something else has gone wrong!\"")
 
 file(READ "${SOURCE}" text)
 set(differences "")
 foreach(part IN LISTS parts)
     string(REGEX MATCH "${regex_${part}}" found "${text}")
+    set(now "${CMAKE_MATCH_1}")
     if(found STREQUAL "")
-        string(APPEND differences "  ${what_${part}}: gone, where the program as shipped has ${shipped_${part}}\n")
-    elseif(NOT CMAKE_MATCH_1 STREQUAL shipped_${part})
-        string(APPEND differences "  ${what_${part}}: ${CMAKE_MATCH_1}, where the program as shipped has "
-            "${shipped_${part}}\n")
+        set(now "not there")
+    endif()
+    if(NOT now STREQUAL shipped_${part})
+        string(APPEND differences "  ${what_${part}}\n    now         ${now}\n    as shipped  ${shipped_${part}}\n")
     endif()
 endforeach()
 if(differences STREQUAL "")
