@@ -119,13 +119,13 @@ function(program_variant name about)
     set(program distance-report-${name})
     set(copy "${CMAKE_CURRENT_BINARY_DIR}/${name}/distance_report.cpp")
     if(missing)
-        list(JOIN missing " and " missing)
         set_property(GLOBAL APPEND PROPERTY programs_not_made ${program})
-        set_property(GLOBAL APPEND PROPERTY programs_not_made_parts "${missing}")
-        set(why "${program} is not made: src/distance_report.cpp no longer holds ${missing}. Configure again, "
-            "or put the source as shipped back with git checkout src/distance_report.cpp")
-        string(CONCAT why ${why})
+        set_property(GLOBAL APPEND PROPERTY programs_not_made_parts ${missing})
+        list(JOIN missing " and " missing)
+        string(CONCAT why "${program} is not made: src/distance_report.cpp no longer holds ${missing}.\n"
+            "Configure again, or put the source as shipped back: git checkout src/distance_report.cpp")
         string(REGEX REPLACE "([\\\"])" "\\\\\\1" quoted "${why}")
+        string(REPLACE "\n" "\\n" quoted "${quoted}")
         string(CONCAT variant "#include <cstdio>\n\nint main()\n{\n"
             "    std::fputs(\"${quoted}\\n\", stderr);\n    return 1;\n}\n")
     else()
@@ -145,9 +145,9 @@ endfunction()
 # The parts that the builds replace: each operand's value, up to the end of
 # its line; the throw, at the start of a line, as a comment may name one; and
 # the first text written in the try block, the label.
-set(speed "a single speed = ...")
+set(speed "a single speed = <value>")
 set(speed_regex "[ \t]speed[ \t]*=[^=\n][^\n]*")
-set(time "a single time = ...")
+set(time "a single time = <value>")
 set(time_regex "[ \t]time[ \t]*=[^=\n][^\n]*")
 set(throw "a single throw at the start of a line")
 set(throw_regex "(\n[ \t]*)throw ")
