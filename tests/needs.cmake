@@ -14,9 +14,9 @@
 # missing from this machine, or one that failed when tried, which stops
 # configuring in a gate that runs every case; SOURCE a part of the program's
 # source that a test-only build is made from and that a learner's edit has
-# changed, which stops it there too. runner_gets() tells every run
-# of run_case.cmake a value, as the tool or file that a met need brings, by
-# full path.
+# changed, which stops it there too. runner_gets() tells every run of
+# run_case.cmake a value, as the tool or file that a met need brings, by full
+# path.
 
 set(needs_met "")
 set(needs_decided "")

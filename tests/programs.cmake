@@ -1,6 +1,6 @@
 # What the cases run besides the shipped program: builds of its own source
-# with parts of it replaced, and the probe that the runner's self-test runs. The
-# helpers that a condition needs are made where it is decided
+# with parts of it replaced, and the probe that the runner's self-test runs.
+# The helpers that a condition needs are made where it is decided
 # (tests/needs.cmake).
 
 set(source "${PROJECT_SOURCE_DIR}/src/distance_report.cpp")
