@@ -7,13 +7,16 @@
 #   need_met(<need>)
 #   need_unmet(<need> PLATFORM <what the platform would have to be>)
 #   need_unmet(<need> MACHINE <tool or file>...)
+#   need_unmet(<need> SOURCE <what the source would have to hold>)
 #   runner_gets(<NAME> <value>)
 #
 # PLATFORM marks a need that this kind of build never has; MACHINE a tool
 # missing from this machine, or one that failed when tried, which stops
-# configuring in a gate that runs every case. runner_gets() tells every run
-# of run_case.cmake a value, as the tool or file that a met need brings, by
-# full path.
+# configuring in a gate that runs every case; SOURCE a part of the program's
+# source that a test-only build is made from and that a learner's edit has
+# changed, which stops it there too. runner_gets() tells every run of
+# run_case.cmake a value, as the tool or file that a met need brings, by full
+# path.
 
 set(needs_met "")
 set(needs_decided "")
@@ -121,6 +124,22 @@ function(try_capability prefix)
     set(${prefix}_error "${error}" PARENT_SCOPE)
     set(${prefix}_why "${why}" PARENT_SCOPE)
 endfunction()
+
+# shipped-source: the parts of src/distance_report.cpp that the test-only
+# builds are made from (programs.cmake), each there once, as a learner's edit
+# of the lesson may leave it otherwise. The cases of a build that it cannot
+# make need it.
+get_property(not_made GLOBAL PROPERTY programs_not_made)
+if(not_made)
+    get_property(parts GLOBAL PROPERTY programs_not_made_parts)
+    list(REMOVE_DUPLICATES parts)
+    list(JOIN parts " and " parts)
+    string(CONCAT why "src/distance_report.cpp holding ${parts}, which test-only builds are made from "
+        "(git checkout src/distance_report.cpp puts it back)")
+    need_unmet(shipped-source SOURCE "${why}")
+else()
+    need_met(shipped-source)
+endif()
 
 # empty-env: a run with no environment at all. A Windows program takes its
 # environment from Windows.
