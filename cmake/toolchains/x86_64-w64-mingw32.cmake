@@ -18,6 +18,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(wine_environment WINEPREFIX=${CMAKE_BINARY_DIR}/wine TMPDIR=${CMAKE_BINARY_DIR}/wine/tmp WINEDEBUG=-all
     WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=)
 set(CMAKE_CROSSCOMPILING_EMULATOR env ${wine_environment} wine)
+# Configuring tries what the cases can have through wine already.
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/wine/tmp")
 
 # Debian's wine server quits as soon as no program of its prefix runs, as it
 # often does between two cases; the next case then starts another, and
