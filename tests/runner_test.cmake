@@ -111,7 +111,9 @@ function(expect name checks)
     if(entry_TRACED)
         list(APPEND needs writes)
     endif()
-    if(entry_PROBE MATCHES "(^|;)(abort|throw|raise:|core-limit)")
+    # Only a POSIX program run natively ends by a signal; the core limit and
+    # TMPDIR that a run sets are shown there too, as wine keeps its own.
+    if(entry_PROBE MATCHES "(^|;)(abort|throw|raise:|core-limit|tmpdir)")
         list(APPEND needs signal)
     endif()
 
