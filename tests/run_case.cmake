@@ -170,11 +170,13 @@ if(NOT tool_failed)
         compare_instructions()
         # A valgrind that could not count, as where its temporary folder is
         # full, tells nothing of the program either.
-        foreach(side IN ITEMS counted counted_plain)
-            if(NOT tool_failed)
-                valgrind_failure(${side} tool_failed COUNTED)
-            endif()
-        endforeach()
+        if("instructions" IN_LIST failed)
+            foreach(side IN ITEMS counted counted_plain)
+                if(NOT tool_failed)
+                    valgrind_failure(${side} tool_failed COUNTED)
+                endif()
+            endforeach()
+        endif()
     endif()
 endif()
 
