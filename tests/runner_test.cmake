@@ -34,8 +34,11 @@ endif()
 
 set(probe_expected "${CMAKE_CURRENT_BINARY_DIR}/runner-expected")
 file(MAKE_DIRECTORY "${probe_expected}")
-file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/cases")
-file(CREATE_LINK cases "${CMAKE_CURRENT_BINARY_DIR}/cases-linked" SYMBOLIC)
+# Only the calls show a folder's path, and only where they are compared.
+if("calls" IN_LIST needs_met)
+    file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/cases")
+    file(CREATE_LINK cases "${CMAKE_CURRENT_BINARY_DIR}/cases-linked" SYMBOLIC)
+endif()
 file(REAL_PATH "${CMAKE_CURRENT_BINARY_DIR}" resolved_binary_dir)
 
 function(expect name checks)
@@ -134,8 +137,8 @@ function(expect name checks)
         endif()
         string(REPLACE "${lost}" "" command "${command}")
     endif()
-    # The run's folder is <folder>/<10 characters>/program; the configuration
-    # is left out of it, as its name's length is not known here.
+    # A run's folder is <folder>/<10 characters>/program; a lengthened one
+    # leaves the configuration out, as its name's length is not known here.
     if(entry_LINKED OR entry_LENGTHENED)
         string(REGEX MATCH ";-D;WORK=[^;]+" work "${command}")
         if(entry_LINKED)
