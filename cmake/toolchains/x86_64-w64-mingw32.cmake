@@ -39,7 +39,8 @@ then cat "$log" >&2
 exit 1
 fi]] sh)
 # The tests' last run stops the server, and waits for it, so that nothing of
-# wine runs on to write in the tree after them; its folder goes with it.
+# wine runs on to write in the tree after them; its folder goes with it. A
+# test run of the tree beside this one then has its next case start another.
 set(emulator_cleanup env ${wine_environment} sh -c [[
 wineserver -k 2>/dev/null
 wineserver -w && rm -rf "$TMPDIR"]])
