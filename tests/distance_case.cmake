@@ -37,6 +37,11 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     endif()
     add_test(NAME emulator-setup COMMAND ${setup_command})
     set_tests_properties(emulator-setup PROPERTIES FIXTURES_SETUP distance-report-setup DEPENDS build TIMEOUT 120)
+    # And one may name what stops it after the last case, as wine's does.
+    if(emulator_cleanup)
+        add_test(NAME emulator-cleanup COMMAND ${emulator_cleanup})
+        set_tests_properties(emulator-cleanup PROPERTIES FIXTURES_CLEANUP distance-report-setup TIMEOUT 60)
+    endif()
 endif()
 
 # row_value(<keyword> <value> <out>)

@@ -149,6 +149,15 @@ else()
     need_met(empty-env)
 endif()
 
+# No run leaves a core dump, the program's, an emulator's or a launcher's: on
+# a POSIX host a shell starts each with them off, so it is no case's need.
+if(NOT CMAKE_HOST_WIN32)
+    find_program(SH sh NO_CACHE)
+    if(SH)
+        runner_gets(NO_CORE_SH "${SH}")
+    endif()
+endif()
+
 # shell: a stream closed or held open, or an empty argument, which only a
 # shell can start a program with: a POSIX host's, wine and the Windows
 # program under it too, as a Windows user's console holds its input open.
@@ -159,7 +168,6 @@ endif()
 if(CMAKE_HOST_WIN32)
     need_unmet(shell PLATFORM "a POSIX host, whose shell can start a program with a stream closed or held open")
 else()
-    find_program(SH sh NO_CACHE)
     find_program(MKFIFO mkfifo NO_CACHE)
     if(SH AND MKFIFO)
         need_met(shell)
@@ -382,8 +390,21 @@ if(NOT "calls" IN_LIST needs_met)
 elseif(NOT VALGRIND)
     need_unmet(instructions MACHINE valgrind)
 else()
-    need_met(instructions)
-    runner_gets(VALGRIND "${VALGRIND}")
+    # It must count the small program's: it may lack room or a tool here.
+    set(counted "${CMAKE_CURRENT_BINARY_DIR}/capability/instructions.txt")
+    file(REMOVE "${counted}")
+    try_capability(valgrind_try COMMAND "${VALGRIND}" --tool=callgrind -q --vgdb=no
+        "--callgrind-out-file=${counted}" "${capability}")
+    set(count "")
+    if(EXISTS "${counted}")
+        file(STRINGS "${counted}" count REGEX "^summary: [0-9]+$")
+    endif()
+    if(valgrind_try_status EQUAL 0 AND count)
+        need_met(instructions)
+        runner_gets(VALGRIND "${VALGRIND}")
+    else()
+        need_unmet(instructions MACHINE "valgrind that can count here (${valgrind_try_why})")
+    endif()
 endif()
 
 # A native Linux build of a linked program, started by nothing that writes

@@ -37,6 +37,11 @@
 //                     output failed
 //   check-stderr      says on standard output whether a write to standard
 //                     error failed
+//   core-limit        writes the largest core dump that it may make, having
+//                     raised its limit as far as it can: a number of bytes,
+//                     or "unlimited"
+//   tmpdir            writes "own" where TMPDIR names the folder tmp beside
+//                     its working folder, "other" where another, or "unset"
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -49,11 +54,13 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -233,6 +240,24 @@ std::optional<std::string> report(std::string_view name, const std::string& valu
     if (name == "check-stderr") {
         return std::cerr.flush() ? "written" : "not written";
     }
+    if (name == "tmpdir") {
+        const char* found = std::getenv("TMPDIR");
+        std::error_code error;
+        if (found == nullptr) {
+            return "unset";
+        }
+        return std::filesystem::equivalent(found, "../tmp", error) ? "own" : "other";
+    }
+#if !defined(_WIN32)
+    if (name == "core-limit") {
+        rlimit limit {};
+        static_cast<void>(getrlimit(RLIMIT_CORE, &limit));
+        limit.rlim_cur = limit.rlim_max;
+        static_cast<void>(setrlimit(RLIMIT_CORE, &limit));
+        static_cast<void>(getrlimit(RLIMIT_CORE, &limit));
+        return limit.rlim_cur == RLIM_INFINITY ? "unlimited" : std::to_string(limit.rlim_cur);
+    }
+#endif
     return std::nullopt;
 }
 }

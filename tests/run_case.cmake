@@ -35,9 +35,9 @@
 # The report ends with "checked: <check>, ..."; a failed run first says
 # "<NAME>: failed checks: <check>, ...", with what differs, keeps the run's
 # folder and ends with an error, which is the verdict that CTest reads. A run
-# in which pty-run or strace could not do its part is compared in nothing: it
-# fails with one line that names the tool, in its own words, and says to
-# configure again.
+# in which pty-run, strace or valgrind could not do its part is compared in
+# nothing: it fails with one line that names the tool, in its own words, and
+# says to configure again.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -169,6 +169,15 @@ if(NOT tool_failed)
 
     if(COUNT_INSTRUCTIONS AND NOT program_status MATCHES "timeout")
         compare_instructions()
+        # A valgrind that could not count, as where its temporary folder is
+        # full, tells nothing of the program either.
+        if("instructions" IN_LIST failed)
+            foreach(side IN ITEMS counted counted_plain)
+                if(NOT tool_failed)
+                    valgrind_failure(${side} tool_failed COUNTED)
+                endif()
+            endforeach()
+        endif()
     endif()
 endif()
 

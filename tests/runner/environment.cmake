@@ -6,8 +6,8 @@
 #   set_env(<name> <value>), unset_env(<name>)
 #   row_environment()   makes the environment that ENV, TERMINAL, LOCALE and
 #                       WATCH_ENV ask for, a Windows user's for a Windows
-#                       program (WINDOWS), with the sanitizers' options the
-#                       harness's own
+#                       program (WINDOWS), with the sanitizers' options and
+#                       the temporary folder the harness's own
 #   env_words(<out>)    sets <out> to env and the options that make it
 
 set(env_cleared "")
@@ -75,6 +75,13 @@ macro(row_environment)
             string(REGEX MATCH "^([^=]+)=(.*)$" variable "${variable}")
             set_env(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
         endforeach()
+    endif()
+    # A temporary folder of the run's own, which valgrind, counting a run,
+    # writes in: the machine's may be full, and what a run leaves there goes
+    # with the run's folder. A row's ENV may still clear it.
+    if(NOT CMAKE_HOST_WIN32)
+        file(MAKE_DIRECTORY "${run_dir}/tmp")
+        set_env(TMPDIR "${run_dir}/tmp")
     endif()
     foreach(variable IN LISTS ENV)
         if(variable STREQUAL "empty")
