@@ -273,8 +273,10 @@ else()
         target_link_libraries(watch-env PRIVATE distance_report_options ${CMAKE_DL_LIBS})
         helper(watch-env)
         # It is loaded into every process of the run, shells and tracers among
-        # them, so it needs no sanitizer's runtime.
-        target_compile_options(watch-env PRIVATE -fno-sanitize=all)
+        # them, so it needs no sanitizer's runtime. Its statics are made with
+        # no guard: libc++abi's asks for the thread's id, a call that a first
+        # lookup in the C++ runtime's throw would add to the program's.
+        target_compile_options(watch-env PRIVATE -fno-sanitize=all -fno-threadsafe-statics)
     endif()
 endif()
 if(NOT "preload" IN_LIST needs_met)
