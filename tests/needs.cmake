@@ -361,9 +361,12 @@ endif()
 
 # A native Linux build of a linked program, started by nothing that writes
 # or calls as it does and counting nothing, has all that a case can need: a
-# gate that runs every case stops on any need unmet there.
+# gate that runs every case stops on any need unmet there. Which build this
+# is comes from how it is made, never from a try above, so that a slip that
+# leaves one need unmet cannot also switch this off.
 set(expect_every_need OFF)
-if("preload" IN_LIST needs_met AND NOT extra_runtime AND NOT DISTANCE_REPORT_COVERAGE)
+if(native_linux AND NOT extra_runtime AND NOT DISTANCE_REPORT_COVERAGE
+        AND NOT " ${CMAKE_EXE_LINKER_FLAGS} " MATCHES " -static ")
     set(expect_every_need ON)
 endif()
 
