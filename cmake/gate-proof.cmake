@@ -30,6 +30,11 @@ set(faults "${PROJECT_SOURCE_DIR}/tests/faults")
 set(caught -P "${CMAKE_CURRENT_LIST_DIR}/gate-caught.cmake" --)
 set(refused -D REFUSE=ON ${caught})
 
+# And a command that prints a report's very words but succeeds, as a tool
+# that only tells of a finding does, is not counted as caught either.
+add_test(NAME gate-refuses-words
+    COMMAND "${CMAKE_COMMAND}" -D "EXPECT=ERROR: the fault" ${refused} "${CMAKE_COMMAND}" -E echo "ERROR: the fault")
+
 # What starts a run-time stand-in: what starts the program in every case.
 program_prefix(launcher)
 
