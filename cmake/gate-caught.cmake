@@ -47,8 +47,8 @@ if(status STREQUAL "0")
     set(verdict "The gate let its fault through: the command above succeeded.")
     set(refused "the command succeeded")
 elseif(NOT output MATCHES "${EXPECT}")
-    set(verdict "The command above failed (${status}), but with no report that `${EXPECT}` matches, "
-        "so the failure is not the gate's.")
+    string(CONCAT verdict "The command above failed (${status}), but with no report that `${EXPECT}` "
+        "matches, so the failure is not the gate's.")
     set(refused "the command failed (${status}) with no report that `${EXPECT}` matches")
 else()
     set(verdict "")
