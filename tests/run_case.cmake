@@ -10,8 +10,9 @@
 # what the program's build is, in words (tests/programs.cmake); and what
 # tests/needs.cmake hands every run with runner_gets(): PREFIX, what starts
 # the program (a launcher, an emulator); CRLF, for a Windows program's line
-# ends; CHECKS_POSSIBLE, the checks of every row that the build can make; and
-# the tools and files that the met needs bring, by full path.
+# ends; WINDOWS, for its user's environment; CHECKS_POSSIBLE, the checks of
+# every row that the build can make; and the tools and files that the met
+# needs bring, by full path.
 #
 # The checks, by the names that a report gives them:
 #   stdout   standard output, byte for byte, against EXPECT_OUTPUT (each LF as
@@ -37,10 +38,9 @@
 # build in words, and what differs, keeps the run's folder with a script
 # that runs it again, and ends with "The case <NAME> failed." and a status
 # other than 0, the verdict that CTest reads. No line of it is longer than
-# 160 characters or ends in a blank. A run
-# in which pty-run or strace could not do its part is compared in nothing: it
-# fails with one line that names the tool, in its own words, and says to
-# configure again.
+# 160 characters or ends in a blank. A run in which pty-run, strace or
+# valgrind could not do its part is compared in nothing: it fails with one
+# line that names the tool, in its own words, and says to configure again.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -227,6 +227,15 @@ if(NOT tool_failed)
 
     if(COUNT_INSTRUCTIONS AND NOT program_status MATCHES "timeout")
         compare_instructions()
+        # A valgrind that could not count, as where its temporary folder is
+        # full, tells nothing of the program either.
+        if("instructions" IN_LIST failed)
+            foreach(side IN ITEMS counted counted_plain)
+                if(NOT tool_failed)
+                    valgrind_failure(${side} tool_failed COUNTED)
+                endif()
+            endforeach()
+        endif()
     endif()
 endif()
 

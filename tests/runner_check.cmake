@@ -5,13 +5,13 @@
 # a row's test would, and checks its report. Right, the runner names the
 # checks in EXPECT as failed, or none for none, ends with status 0 for none
 # and another for any, says that it made each check in CHECKED, and, with
-# SAYS, has that text in its report; or, for EXPECT=strace, says in one line
-# that strace could not trace the run, and fails. Its report has no line
-# longer than 160 characters, none ending in a blank and no heading over
-# nothing; each command that it shows, run from the folder that it names,
-# does what the run did; and the same row with a probe that does nothing
-# does not pass for it, so that an entry whose probe never starts, or whose
-# runner runs nothing, fails.
+# SAYS, has that text in its report; or, for EXPECT=strace or valgrind, says
+# in one line that the tool could not do its part in the run, and fails. Its
+# report has no line longer than 160 characters, none ending in a blank and
+# no heading over nothing; each command that it shows, run from the folder
+# that it names, does what the run did; and the same row with a probe that
+# does nothing does not pass for it, so that an entry whose probe never
+# starts, or whose runner runs nothing, fails.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -88,11 +88,11 @@ string(REGEX REPLACE "(^|;)ARGS=(\\\\;|[^;])*" "\\1ARGS=" idle "${command}")
 string(REGEX REPLACE "(^|;)(TIMEOUT|FAIL_WRITE)=[^;]*" "\\1\\2=" idle "${idle}")
 # A tool of the run that failed is all that the runner says, and all that
 # this says: the probe's run tells nothing.
-if(EXPECT STREQUAL "strace")
+set(tool_line "[^\n]*: ${EXPECT} could not [^\n]*; configure again to leave out what needs it")
+if(EXPECT MATCHES "^(strace|valgrind)$")
     execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
-    set(tool_line "[^\n]*: strace could not trace this run [^\n]*; configure again to leave out what needs it")
     if(status STREQUAL "0" OR NOT report MATCHES "${tool_line}" OR report MATCHES "failed checks:")
-        message(FATAL_ERROR "The runner did not name strace alone when it could not trace, ending with "
+        message(FATAL_ERROR "The runner did not name ${EXPECT} alone when it could not do its part, ending with "
             "${status}:\n${report}")
     endif()
     return()
