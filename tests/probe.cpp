@@ -218,8 +218,8 @@ void side_effect(std::string_view name, const std::string& value)
     }
 }
 
-// What an action that reports a condition says, if it is one.
-std::optional<std::string> report(std::string_view name, const std::string& value, std::size_t count, std::string_view started)
+// What an action that reports an environment value says, if it is one.
+std::optional<std::string> environment(std::string_view name, const std::string& value)
 {
     if (name == "env") {
         const char* found = std::getenv(value.c_str());
@@ -243,6 +243,15 @@ std::optional<std::string> report(std::string_view name, const std::string& valu
             return found;
         }
         return std::filesystem::relative(found, std::filesystem::current_path(failed), failed).generic_string();
+    }
+    return std::nullopt;
+}
+
+// What an action that reports a condition says, if it is one.
+std::optional<std::string> report(std::string_view name, const std::string& value, std::size_t count, std::string_view started)
+{
+    if (auto said = environment(name, value); said) {
+        return said;
     }
     if (name == "separator") {
         // The C library's, as newlocale leaks where LOCPATH is set.

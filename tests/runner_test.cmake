@@ -288,15 +288,15 @@ expect(terminal none PROBE stdin stdout err:e\\n OUTPUT "terminal\nterminal\ne\n
 expect(env-user none PROBE env:LANG env:PROBE_CALLER OUTPUT "de_DE.UTF-8\nunset\n")
 # Every value of the run's environment, each as the runner sets it: HOME is
 # the working folder, TMPDIR one beside it; a Windows program has a Windows
-# user's console's values too. A Windows program has the system's own PATH,
-# and wine hands it no HOME.
+# user's console's values too. A Windows program has the system's own PATH
+# and temporary folder, and wine hands it no HOME.
 function(user_environment_values out)
     include(${CMAKE_CURRENT_SOURCE_DIR}/runner/environment.cmake)
     set(every ${user_environment})
     if(WIN32)
         list(APPEND every ${windows_user_environment})
     endif()
-    if(NOT CMAKE_HOST_WIN32)
+    if(NOT WIN32)
         list(APPEND every TMPDIR=../tmp)
     endif()
     set(${out} "${every}" PARENT_SCOPE)
