@@ -79,8 +79,9 @@ function(check_failed check)
 endfunction()
 
 # report_fits(<text>... <out>): the texts joined, each line that is longer
-# than 160 characters broken before a blank where one is, and each line's
-# trailing blanks removed, so that a report reads in a terminal.
+# than 160 characters broken before a blank where one is, never inside a
+# word, and each line's trailing blanks removed, so that a report reads in a
+# terminal.
 function(report_fits)
     math(EXPR last "${ARGC} - 2")
     set(text "")
@@ -111,7 +112,15 @@ function(report_fits)
             string(FIND "${head}" " " cut REVERSE)
             string(LENGTH "${indent}" least)
             if(cut LESS_EQUAL least)
-                set(cut 160)
+                # A word longer than the room, as a deep folder's path is,
+                # is never cut, as a part of it would name no folder: the
+                # line breaks at the first blank after it, if any.
+                string(SUBSTRING "${line}" 160 -1 after)
+                string(FIND "${after}" " " cut)
+                if(cut EQUAL -1)
+                    break()
+                endif()
+                math(EXPR cut "${cut} + 160")
             endif()
             string(SUBSTRING "${line}" 0 ${cut} head)
             string(SUBSTRING "${line}" ${cut} -1 line)
@@ -253,12 +262,14 @@ elseif(failed)
     if(ABOUT_PROGRAM)
         set(about "  The program: ${ABOUT_PROGRAM}.\n")
     endif()
-    report_fits("${NAME}: failed checks: ${failed}\n${about}${failures}"
+    report_fits("${NAME}: failed checks: ${failed}\n${about}${failures}" report)
+    # The kept folder on a line of its own, whole however deep the clone is,
+    # as a path broken at one of its blanks would name another folder.
+    message(NOTICE "${report}\n"
         "  The run is kept in\n    ${run_dir}/\n"
         "  where this runs it again, in its folder program/, as the runner ran it:\n"
         "    ${program_command}\n"
-        "checked: ${checked}" report)
-    message(NOTICE "${report}")
+        "checked: ${checked}")
 else()
     file(REMOVE_RECURSE "${run_dir}")
     message(STATUS "checked: ${checked}")
