@@ -7,7 +7,7 @@
 # gate-refuses-<fault> hands the same proof a stand-in that the tool passes,
 # tests/faults/clean.cpp, and passes only when that is not counted as caught:
 # a proof that would take any failure, or any output, for the tool's report
-# fails there. The stand-ins build as the project's targets do, and only a
+# fails there or at the two tests below. The stand-ins build as the project's targets do, and only a
 # proof lints or format-checks one.
 
 set(gate_faults leak use-after-scope caught-after-handler signed-overflow warning gone-in-cxx26
@@ -34,6 +34,11 @@ set(refused -D REFUSE=ON ${caught})
 # that only tells of a finding does, is not counted as caught either.
 add_test(NAME gate-refuses-words
     COMMAND "${CMAKE_COMMAND}" -D "EXPECT=ERROR: the fault" ${refused} "${CMAKE_COMMAND}" -E echo "ERROR: the fault")
+# And a command that fails with no report, as a build's clean stand-in never
+# does: a gate whose proofs are all builds would otherwise not see a proof
+# that took any failure for the tool's.
+add_test(NAME gate-refuses-failure
+    COMMAND "${CMAKE_COMMAND}" -D "EXPECT=ERROR: the fault" ${refused} "${CMAKE_COMMAND}" -E false)
 
 # What starts a run-time stand-in: what starts the program in every case.
 program_prefix(launcher)
