@@ -80,8 +80,9 @@ function(program_about target)
     endforeach()
     set_property(TARGET ${target} PROPERTY distance_report_about "${about}")
 endfunction()
-program_about(distance-report "the shipped program, which refuses the time -10: it echoes the expression, throws "
-    "the message text, and catch (const char* ex) prints it")
+# As the source is now, which a learner's edit of the lesson may have changed.
+program_about(distance-report "src/distance_report.cpp as it is now, which as shipped echoes the refused time -10, "
+    "throws the message, and catch (const char* ex) prints it")
 
 # replace_once(<text> <regex> <replacement> <out>)
 #
