@@ -183,14 +183,14 @@ program_variant(time-2000000 "the program with speed 90 and time 2000000, which 
     "${speed}" "${speed_regex}" " speed = 90;" "${time}" "${time_regex}" " time = 2000000;")
 program_variant(time-0 "the program with speed 90 and time 0, the rule's edge, which it allows: it prints 0"
     "${speed}" "${speed_regex}" " speed = 90;" "${time}" "${time_regex}" " time = 0;")
-program_variant(time-minus-one "the program with speed 90 and time -1, the refused time nearest the edge: catch (const char* ex) runs"
+program_variant(time-minus-one "the program with speed 90 and time -1, the refused time nearest the edge, for catch (const char* ex) to print"
     "${speed}" "${speed_regex}" " speed = 90;" "${time}" "${time_regex}" " time = -1;")
 # The speed's sign is no part of the rule: a negative speed with a time that
 # the rule allows gives a negative product, and a zero speed with a refused
 # time is refused all the same, and echoed.
 program_variant(speed-minus-90 "the program with speed -90 and time 4000, which the rule allows: it prints the negative product"
     "${speed}" "${speed_regex}" " speed = -90;" "${time}" "${time_regex}" " time = 4000;")
-program_variant(speed-0 "the program with speed 0 and time -10, which the rule refuses: catch (const char* ex) runs"
+program_variant(speed-0 "the program with speed 0 and time -10, which the rule refuses, for catch (const char* ex) to print"
     "${speed}" "${speed_regex}" " speed = 0;" "${time}" "${time_regex}" " time = -10;")
 # The raise ends the process before any handler runs, so only what was
 # flushed before it is out; whatever it raises.

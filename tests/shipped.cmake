@@ -35,6 +35,9 @@ shipped(text "the line that catch (const char* ex) writes first" "catch \\(const
     "\"\\nError: \"")
 shipped(other "the line that catch (...) writes" "catch \\(\\.\\.\\.\\) {[^\"}]*<< (\"[^\"]*\")"
     "\"Something else has gone wrong!\"")
+shipped(text_stream "the stream that catch (const char* ex) writes to" "catch \\(const char\\* ex\\) {[ \t\n]*([a-z:]+)"
+    "std::cout")
+shipped(other_stream "the stream that catch (...) writes to" "catch \\(\\.\\.\\.\\) {[ \t\n]*([a-z:]+)" "std::cout")
 
 file(READ "${SOURCE}" text)
 set(differences "")
