@@ -35,9 +35,17 @@ set(user_environment PATH=/usr/local/bin:/usr/bin:/bin HOME=. USER=learner LOGNA
     TERM=xterm-256color COLORTERM=truecolor CLICOLOR=1 CLICOLOR_FORCE=1 FORCE_COLOR=1
     COLUMNS=40 LINES=12 PAGER=less LESS=-R EDITOR=vi POSIXLY_CORRECT=1)
 
-# Removes every variable, as env -i does.
+# Removes every variable, as env -i does. A POSIX host's env lists them, where
+# the caller's PATH has it, as a second CMake takes longer to start than a run.
+set(env_lister "${CMAKE_COMMAND}" -E environment)
+if(NOT CMAKE_HOST_WIN32)
+    find_program(env_tool env)
+    if(env_tool)
+        set(env_lister "${env_tool}")
+    endif()
+endif()
 macro(clear_env)
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E environment OUTPUT_VARIABLE variables)
+    execute_process(COMMAND ${env_lister} OUTPUT_VARIABLE variables)
     string(REGEX MATCHALL "(^|\n)[^=\n]+" names "${variables}")
     foreach(name IN LISTS names)
         string(STRIP "${name}" name)
