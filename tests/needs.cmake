@@ -7,13 +7,16 @@
 #   need_met(<need>)
 #   need_unmet(<need> PLATFORM <what the platform would have to be>)
 #   need_unmet(<need> MACHINE <tool or file>...)
+#   need_unmet(<need> SOURCE <what the source would have to hold>)
 #   runner_gets(<NAME> <value>)
 #
 # PLATFORM marks a need that this kind of build never has; MACHINE a tool
 # missing from this machine, or one that failed when tried, which stops
-# configuring in a gate that runs every case. runner_gets() tells every run
-# of run_case.cmake a value, as the tool or file that a met need brings, by
-# full path.
+# configuring in a gate that runs every case; SOURCE a part of the program's
+# source that a test-only build is made from and that a learner's edit has
+# changed, which stops it there too. runner_gets() tells every run of
+# run_case.cmake a value, as the tool or file that a met need brings, by full
+# path.
 
 set(needs_met "")
 set(needs_decided "")
@@ -122,6 +125,22 @@ function(try_capability prefix)
     set(${prefix}_why "${why}" PARENT_SCOPE)
 endfunction()
 
+# shipped-source: the parts of src/distance_report.cpp that the test-only
+# builds are made from (programs.cmake), each there once, as a learner's edit
+# of the lesson may leave it otherwise. The cases of a build that it cannot
+# make need it.
+get_property(not_made GLOBAL PROPERTY programs_not_made)
+if(not_made)
+    get_property(parts GLOBAL PROPERTY programs_not_made_parts)
+    list(REMOVE_DUPLICATES parts)
+    list(JOIN parts " and " parts)
+    string(CONCAT why "src/distance_report.cpp holding ${parts}, which test-only builds are made from "
+        "(git checkout src/distance_report.cpp puts it back)")
+    need_unmet(shipped-source SOURCE "${why}")
+else()
+    need_met(shipped-source)
+endif()
+
 # empty-env: a run with no environment at all. A Windows program takes its
 # environment from Windows.
 if(CMAKE_HOST_WIN32)
@@ -130,18 +149,36 @@ else()
     need_met(empty-env)
 endif()
 
-# shell: a stream closed or held open, which only a shell can start a
-# program with; a Windows program, under wine too, takes its streams from
-# Windows.
-if(CMAKE_HOST_WIN32 OR WIN32)
-    need_unmet(shell PLATFORM "a POSIX program, which a shell can start with a stream closed or held open")
-else()
+# No run leaves a core dump, the program's, an emulator's or a launcher's: on
+# a POSIX host a shell starts each with them off, so it is no case's need.
+if(NOT CMAKE_HOST_WIN32)
     find_program(SH sh NO_CACHE)
+    if(SH)
+        runner_gets(NO_CORE_SH "${SH}")
+    endif()
+endif()
+
+# shell: a stream closed or held open, or an empty argument, which only a
+# shell can start a program with: a POSIX host's, wine and the Windows
+# program under it too, as a Windows user's console holds its input open.
+# wine puts a descriptor of its own in a closed one's place (the working
+# folder for input, its server's socket for output, which a write would
+# reach): closed-streams starts the Windows program with no handle for it,
+# as Windows gives a closed stream.
+if(CMAKE_HOST_WIN32)
+    need_unmet(shell PLATFORM "a POSIX host, whose shell can start a program with a stream closed or held open")
+else()
     find_program(MKFIFO mkfifo NO_CACHE)
     if(SH AND MKFIFO)
         need_met(shell)
         runner_gets(SH "${SH}")
         runner_gets(MKFIFO "${MKFIFO}")
+        if(WIN32)
+            runner_gets(CLOSED_STREAMS $<TARGET_FILE:closed-streams>)
+            add_executable(closed-streams closed_streams.cpp)
+            target_link_libraries(closed-streams PRIVATE distance_report_options)
+            helper(closed-streams)
+        endif()
     else()
         need_unmet(shell MACHINE sh mkfifo)
     endif()
@@ -357,8 +394,21 @@ if(NOT "calls" IN_LIST needs_met)
 elseif(NOT VALGRIND)
     need_unmet(instructions MACHINE valgrind)
 else()
-    need_met(instructions)
-    runner_gets(VALGRIND "${VALGRIND}")
+    # It must count the small program's: it may lack room or a tool here.
+    set(counted "${CMAKE_CURRENT_BINARY_DIR}/capability/instructions.txt")
+    file(REMOVE "${counted}")
+    try_capability(valgrind_try COMMAND "${VALGRIND}" --tool=callgrind -q --vgdb=no
+        "--callgrind-out-file=${counted}" "${capability}")
+    set(count "")
+    if(EXISTS "${counted}")
+        file(STRINGS "${counted}" count REGEX "^summary: [0-9]+$")
+    endif()
+    if(valgrind_try_status EQUAL 0 AND count)
+        need_met(instructions)
+        runner_gets(VALGRIND "${VALGRIND}")
+    else()
+        need_unmet(instructions MACHINE "valgrind that can count here (${valgrind_try_why})")
+    endif()
 endif()
 
 # A native Linux build of a linked program, started by nothing that writes
@@ -369,8 +419,9 @@ if("preload" IN_LIST needs_met AND NOT extra_runtime AND NOT DISTANCE_REPORT_COV
     set(expect_every_need ON)
 endif()
 
-# What every run of the runner is given besides: what starts the program, its
-# line ends, and the checks that the build can make.
+# What every run of the runner is given besides: what starts the program,
+# whether it is a Windows one, with its line ends and its user's environment,
+# and the checks that the build can make.
 set(crlf OFF)
 if(WIN32)
     set(crlf ON)
@@ -383,4 +434,5 @@ foreach(check IN LISTS needs_that_are_checks)
 endforeach()
 runner_gets(PREFIX "${case_prefix}")
 runner_gets(CRLF ${crlf})
+runner_gets(WINDOWS ${crlf})
 runner_gets(CHECKS_POSSIBLE "${checks_possible}")

@@ -37,6 +37,11 @@
 //                     output failed
 //   check-stderr      says on standard output whether a write to standard
 //                     error failed
+//   core-limit        writes the largest core dump that it may make, having
+//                     raised its limit as far as it can: a number of bytes,
+//                     or "unlimited"
+//   tmpdir            writes "own" where TMPDIR names the folder tmp beside
+//                     its working folder, "other" where another, or "unset"
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -49,16 +54,23 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #else
 #include <io.h>
+#if !defined(NOMINMAX)
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #endif
 
 namespace {
@@ -76,9 +88,41 @@ std::string text(std::string_view written)
     return text;
 }
 
+#if defined(_WIN32)
+// Its first byte, read apart, as a read that waits may never end.
+struct First {
+    HANDLE from;
+    char byte;
+    DWORD count;
+};
+
+DWORD WINAPI read_first(void* first)
+{
+    auto& done = *static_cast<First*>(first);
+    if (ReadFile(done.from, &done.byte, 1, &done.count, nullptr) == FALSE) {
+        done.count = 0;
+    }
+    return 0;
+}
+#endif
+
 std::string input()
 {
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    const HANDLE from = GetStdHandle(STD_INPUT_HANDLE);
+    if (from == nullptr || from == INVALID_HANDLE_VALUE) {
+        return "closed";
+    }
+    // A read not done within a second waits for someone to type; its thread
+    // ends with the process. A pipe's end fails the read.
+    static First first { from, 0, 0 };
+    const HANDLE reader = CreateThread(nullptr, 0, read_first, &first, 0, nullptr);
+    if (reader == nullptr || WaitForSingleObject(reader, 1000) == WAIT_TIMEOUT) {
+        return "waiting";
+    }
+    CloseHandle(reader);
+    return first.count == 0 ? "end" : std::to_string(static_cast<unsigned char>(first.byte));
+#else
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
     if (fcntl(STDIN_FILENO, F_GETFD) < 0) {
         return "closed";
@@ -90,9 +134,9 @@ std::string input()
     if (poll(&ready, 1, 0) == 0) {
         return "waiting";
     }
-#endif
     const auto first = std::cin.peek();
     return first == std::char_traits<char>::eof() ? "end" : std::to_string(first);
+#endif
 }
 
 std::string started_as(std::string_view name)
@@ -196,6 +240,24 @@ std::optional<std::string> report(std::string_view name, const std::string& valu
     if (name == "check-stderr") {
         return std::cerr.flush() ? "written" : "not written";
     }
+    if (name == "tmpdir") {
+        const char* found = std::getenv("TMPDIR");
+        std::error_code error;
+        if (found == nullptr) {
+            return "unset";
+        }
+        return std::filesystem::equivalent(found, "../tmp", error) ? "own" : "other";
+    }
+#if !defined(_WIN32)
+    if (name == "core-limit") {
+        rlimit limit {};
+        static_cast<void>(getrlimit(RLIMIT_CORE, &limit));
+        limit.rlim_cur = limit.rlim_max;
+        static_cast<void>(setrlimit(RLIMIT_CORE, &limit));
+        static_cast<void>(getrlimit(RLIMIT_CORE, &limit));
+        return limit.rlim_cur == RLIM_INFINITY ? "unlimited" : std::to_string(limit.rlim_cur);
+    }
+#endif
     return std::nullopt;
 }
 }

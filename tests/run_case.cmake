@@ -9,8 +9,9 @@
 # row's needs; EXPECT_WRITES, the writes beside EXPECT_OUTPUT; and what
 # tests/needs.cmake hands every run with runner_gets(): PREFIX, what starts
 # the program (a launcher, an emulator); CRLF, for a Windows program's line
-# ends; CHECKS_POSSIBLE, the checks of every row that the build can make; and
-# the tools and files that the met needs bring, by full path.
+# ends; WINDOWS, for its user's environment; CHECKS_POSSIBLE, the checks of
+# every row that the build can make; and the tools and files that the met
+# needs bring, by full path.
 #
 # The checks, by the names that a report gives them:
 #   stdout   standard output, byte for byte, against EXPECT_OUTPUT (each LF as
@@ -35,9 +36,9 @@
 # The report ends with "checked: <check>, ..."; a failed run first says
 # "<NAME>: failed checks: <check>, ...", with what differs, keeps the run's
 # folder and ends with an error, which is the verdict that CTest reads. A run
-# in which pty-run or strace could not do its part is compared in nothing: it
-# fails with one line that names the tool, in its own words, and says to
-# configure again.
+# in which pty-run, strace or valgrind could not do its part is compared in
+# nothing: it fails with one line that names the tool, in its own words, and
+# says to configure again.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -169,6 +170,15 @@ if(NOT tool_failed)
 
     if(COUNT_INSTRUCTIONS AND NOT program_status MATCHES "timeout")
         compare_instructions()
+        # A valgrind that could not count, as where its temporary folder is
+        # full, tells nothing of the program either.
+        if("instructions" IN_LIST failed)
+            foreach(side IN ITEMS counted counted_plain)
+                if(NOT tool_failed)
+                    valgrind_failure(${side} tool_failed COUNTED)
+                endif()
+            endforeach()
+        endif()
     endif()
 endif()
 

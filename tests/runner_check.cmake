@@ -5,8 +5,8 @@
 # a row's test would, and checks its report. Right, the runner names the
 # checks in EXPECT as failed, or none for none, ends with status 0 for none
 # and another for any, says that it made each check in CHECKED, and, with
-# SAYS, has that text in its report; or, for EXPECT=strace, says in one line
-# that strace could not trace the run, and fails.
+# SAYS, has that text in its report; or, for EXPECT=strace or valgrind, says
+# in one line that the tool could not do its part in the run, and fails.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -22,10 +22,10 @@ set(ENV{PROBE_CALLER} set)
 execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
 # A tool of the run that failed is all that the runner says, and all that
 # this says: the probe's run tells nothing.
-set(tool_line "[^\n]*: strace could not trace this run [^\n]*; configure again to leave out what needs it")
-if(EXPECT STREQUAL "strace")
+set(tool_line "[^\n]*: ${EXPECT} could not [^\n]*; configure again to leave out what needs it")
+if(EXPECT MATCHES "^(strace|valgrind)$")
     if(status STREQUAL "0" OR NOT report MATCHES "${tool_line}" OR report MATCHES "failed checks:")
-        message(FATAL_ERROR "The runner did not name strace alone when it could not trace, ending with "
+        message(FATAL_ERROR "The runner did not name ${EXPECT} alone when it could not do its part, ending with "
             "${status}:\n${report}")
     endif()
     return()

@@ -10,7 +10,8 @@
 #
 # expect(<name> <failed checks, or none> [PROBE <action>...] [OUTPUT <text>]
 #        [ERROR <text>] [WRITES <write>...] [SAME_CALLS] [SAYS <text>]
-#        [LOSE_WRITES] [VERDICT] [TRACED] [<row keyword>...])
+#        [LOSE_WRITES] [VERDICT] [TRACED] [LINKED] [LENGTHENED]
+#        [<row keyword>...])
 #
 # OUTPUT is "" unless the row sends standard output away. The probe's writes
 # are compared only with WRITES, and its calls only with SAME_CALLS, as its
@@ -19,7 +20,11 @@
 # the runner, as a slip in the harness would. VERDICT makes the runner's
 # command the test itself, as a row's is, so that CTest's verdict is shown to
 # be the runner's. TRACED runs the runner under strace, so that the run's own
-# strace is denied the tracing, as in a container after configuring.
+# strace is denied the tracing, as in a container after configuring. LINKED
+# hands the runner its folder through a symbolic link, as a clone reached
+# through one is; LENGTHENED one whose run's folder program/ is 128 or a
+# multiple of it characters long, resolved, where the loader's getcwd grows
+# its buffer.
 
 # An empty text given is a text, as CMake 3.31 and later can be told; older
 # ones name the keyword among those missing values.
@@ -29,10 +34,16 @@ endif()
 
 set(probe_expected "${CMAKE_CURRENT_BINARY_DIR}/runner-expected")
 file(MAKE_DIRECTORY "${probe_expected}")
+# Only the calls show a folder's path, and only where they are compared.
+if("calls" IN_LIST needs_met)
+    file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/cases")
+    file(CREATE_LINK cases "${CMAKE_CURRENT_BINARY_DIR}/cases-linked" SYMBOLIC)
+endif()
+file(REAL_PATH "${CMAKE_CURRENT_BINARY_DIR}" resolved_binary_dir)
 
 function(expect name checks)
     # The row's own keywords end the entry's lists, and pass on to the row.
-    cmake_parse_arguments(PARSE_ARGV 2 entry "SAME_CALLS;VERDICT;LOSE_WRITES;TRACED;${row_options}"
+    cmake_parse_arguments(PARSE_ARGV 2 entry "SAME_CALLS;VERDICT;LOSE_WRITES;TRACED;LINKED;LENGTHENED;${row_options}"
         "OUTPUT;ERROR;SAYS;${row_values}" "PROBE;WRITES;${row_lists}")
     foreach(text IN ITEMS OUTPUT ERROR)
         if(text IN_LIST entry_KEYWORDS_MISSING_VALUES)
@@ -103,7 +114,9 @@ function(expect name checks)
     if(entry_TRACED)
         list(APPEND needs writes)
     endif()
-    if(entry_PROBE MATCHES "(^|;)(abort|throw|raise:)")
+    # Only a POSIX program run natively ends by a signal; the core limit and
+    # TMPDIR that a run sets are shown there too, as wine keeps its own.
+    if(entry_PROBE MATCHES "(^|;)(abort|throw|raise:|core-limit|tmpdir)")
         list(APPEND needs signal)
     endif()
 
@@ -123,6 +136,21 @@ function(expect name checks)
             message(FATAL_ERROR "Entry ${name} of the runner's self-test: the command has no EXPECT_WRITES to lose")
         endif()
         string(REPLACE "${lost}" "" command "${command}")
+    endif()
+    # A run's folder is <folder>/<10 characters>/program; a lengthened one
+    # leaves the configuration out, as its name's length is not known here.
+    if(entry_LINKED OR entry_LENGTHENED)
+        string(REGEX MATCH ";-D;WORK=[^;]+" work "${command}")
+        if(entry_LINKED)
+            set(folder "${CMAKE_CURRENT_BINARY_DIR}/cases-linked/$<CONFIG>/runner-${name}")
+        else()
+            set(folder "${resolved_binary_dir}/cases/runner-${name}-")
+            string(LENGTH "${folder}/0123456789/program" length)
+            math(EXPR padding "(128 - ${length} % 128) % 128")
+            string(REPEAT x ${padding} pad)
+            string(APPEND folder "${pad}")
+        endif()
+        string(REPLACE "${work}" ";-D;WORK=${folder}" command "${command}")
     endif()
     if(entry_VERDICT)
         case_add_test(runner-${name} command)
@@ -171,8 +199,9 @@ expect(folder-left folder PROBE folder:left)
 expect(writes-joined writes PROBE out:ab OUTPUT ab WRITES a b)
 expect(writes-lost writes PROBE out:a OUTPUT a WRITES a LOSE_WRITES)
 # A tracer that fails in a run is named alone, and nothing is blamed on the
-# probe.
+# probe, as is a valgrind that cannot write where it is told to.
 expect(strace-denied strace TRACED PROBE out:a OUTPUT b WRITES a)
+expect(valgrind-failed valgrind PROBE out:a OUTPUT b COUNT_INSTRUCTIONS ENV VALGRIND_OPTS=--log-file=../missing/log)
 expect(unwatched watch PROGRAM probe-static WATCH_ENV)
 # Each side effect that the calls show, and a call made twice where the
 # plain program makes it once, and one that it makes and the probe does not.
@@ -183,6 +212,14 @@ expect(calls-terminal calls SAME_CALLS PROBE terminal TERMINAL)
 expect(calls-twice calls SAME_CALLS PROBE stat out:x OUTPUT x)
 expect(calls-lacking calls SAME_CALLS PROBE raw:x OUTPUT x)
 expect(calls-other-descriptor calls SAME_CALLS PROBE raw-stdin:x)
+# The loader asks for its folder, to find the preloaded library: the calls
+# match whether the folder is reached through a link or its path is where
+# the side with the longer name would need a larger buffer, and a run that
+# opens a file is still caught there.
+expect(calls-linked none SAME_CALLS PROBE out:x OUTPUT x WATCH_ENV LINKED)
+expect(calls-linked-opened calls SAME_CALLS PROBE look:missing WATCH_ENV LINKED)
+expect(calls-lengthened none SAME_CALLS PROBE out:x OUTPUT x WATCH_ENV LENGTHENED)
+expect(calls-lengthened-opened calls SAME_CALLS PROBE look:missing WATCH_ENV LENGTHENED)
 expect(instructions-spent instructions PROBE spin:1 COUNT_INSTRUCTIONS)
 # A run that a signal ends fails the status check alone, which names the
 # signal, through a shell and at a terminal too: the plain program ends by it
@@ -197,6 +234,11 @@ expect(signal-unnamed-counted "status, instructions" PROBE raise:40 COUNT_INSTRU
 # A throw that nothing catches, its message written in pieces that each fail,
 # as a C library's stream goes on after a failed write.
 expect(throw-calls status SAME_CALLS PROBE throw STDERR /dev/full SAYS "ended by SIGABRT,")
+
+# Process ids of 4 and 5 digits, which strace pads to a column.
+add_test(NAME runner-calls-padded COMMAND "${CMAKE_COMMAND}"
+    -D "WORK=${CMAKE_CURRENT_BINARY_DIR}/cases/$<CONFIG>/runner-calls-padded"
+    -P "${CMAKE_CURRENT_SOURCE_DIR}/runner_calls_check.cmake")
 
 # Each condition reaches the probe, the default input being empty.
 expect(args none PROBE args a b OUTPUT "3\n")
@@ -218,6 +260,18 @@ expect(env-user none PROBE env:LANG env:PROBE_CALLER OUTPUT "de_DE.UTF-8\nunset\
 expect(env-set none PROBE env:PROBE_SET OUTPUT "set\n" ENV PROBE_SET=set)
 expect(env-empty none PROBE env:PROBE_SET OUTPUT "unset\n" ENV PROBE_SET=set empty)
 expect(env-removed none PROBE env:PROBE_SET OUTPUT "unset\n" ENV PROBE_SET=set PROBE_SET)
+# A Windows program's user's console, and under wine the user whom wine
+# names, whoever runs it.
+if(WIN32)
+    set(windows_user "")
+    set(windows_user_said "")
+    if(NOT CMAKE_HOST_WIN32)
+        set(windows_user env:USERNAME env:USERPROFILE)
+        set(windows_user_said "learner\nC:\\users\\learner\n")
+    endif()
+    expect(env-windows-user none PROBE env:WT_SESSION env:PROMPT ${windows_user}
+        OUTPUT "6f1c2a9e-4b7d-4e3a-9c51-2d8e0b7a4f36\n$P$G\n${windows_user_said}")
+endif()
 expect(watch none PROBE env:PROBE_SET OUTPUT "set\n" ERROR "watch-env: the program asked for PROBE_SET\n"
     ENV PROBE_SET=set WATCH_ENV)
 # Whatever the caller's own locale is.
@@ -226,3 +280,7 @@ expect(quick-exit none PROBE unflushed:lost QUICK_EXIT)
 expect(instructions none PROBE out:x OUTPUT x COUNT_INSTRUCTIONS)
 expect(start-path none PROBE name OUTPUT "probe\n" START path)
 expect(start-renamed none PROBE name OUTPUT ".../report${CMAKE_EXECUTABLE_SUFFIX}\n" START renamed)
+# What the machine sets does not reach the probe: it may make no core dump,
+# however the caller's limit is, and has a temporary folder of the run's own.
+expect(core-limit none PROBE core-limit OUTPUT "0\n")
+expect(tmpdir none PROBE tmpdir OUTPUT "own\n")

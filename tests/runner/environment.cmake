@@ -5,8 +5,9 @@
 #
 #   set_env(<name> <value>), unset_env(<name>)
 #   row_environment()   makes the environment that ENV, TERMINAL, LOCALE and
-#                       WATCH_ENV ask for, with the sanitizers' options the
-#                       harness's own
+#                       WATCH_ENV ask for, a Windows user's for a Windows
+#                       program (WINDOWS), with the sanitizers' options and
+#                       the temporary folder the harness's own
 #   env_words(<out>)    sets <out> to env and the options that make it
 
 set(env_cleared "")
@@ -34,6 +35,15 @@ set(user_environment PATH=/usr/local/bin:/usr/bin:/bin HOME=. USER=learner LOGNA
     SHELL=/bin/sh LANG=de_DE.UTF-8 LANGUAGE=de_DE:de LC_NUMERIC=de_DE.UTF-8 TZ=Europe/Berlin
     TERM=xterm-256color COLORTERM=truecolor CLICOLOR=1 CLICOLOR_FORCE=1 FORCE_COLOR=1
     COLUMNS=40 LINES=12 PAGER=less LESS=-R EDITOR=vi POSIXLY_CORRECT=1)
+
+# What a Windows user's console adds: Windows Terminal's session and
+# profile, the colour that other consoles take, and cmd's prompt. The
+# system's own, such as USERNAME, USERPROFILE, APPDATA, TEMP, ComSpec,
+# PATHEXT, SystemRoot and OS, Windows gives every program, and wine gives
+# from its prefix and USER, over any value given here.
+set(windows_user_environment WT_SESSION=6f1c2a9e-4b7d-4e3a-9c51-2d8e0b7a4f36
+    WT_PROFILE_ID={0caa0dad-35be-5f56-a8ff-afceeeaa6101} TERM_PROGRAM=vscode ConEmuANSI=ON
+    "ANSICON=120x1000 (120x30)" PROMPT=$P$G)
 
 # Removes every variable, as env -i does. A POSIX host's env lists them, where
 # the caller's PATH has it, as a second CMake takes longer to start than a run.
@@ -68,6 +78,19 @@ macro(row_environment)
             set_env(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
         endif()
     endforeach()
+    if(WINDOWS)
+        foreach(variable IN LISTS windows_user_environment)
+            string(REGEX MATCH "^([^=]+)=(.*)$" variable "${variable}")
+            set_env(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+        endforeach()
+    endif()
+    # A temporary folder of the run's own, which valgrind, counting a run,
+    # writes in: the machine's may be full, and what a run leaves there goes
+    # with the run's folder. A row's ENV may still clear it.
+    if(NOT CMAKE_HOST_WIN32)
+        file(MAKE_DIRECTORY "${run_dir}/tmp")
+        set_env(TMPDIR "${run_dir}/tmp")
+    endif()
     foreach(variable IN LISTS ENV)
         if(variable STREQUAL "empty")
             clear_env()

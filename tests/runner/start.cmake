@@ -13,13 +13,17 @@
 #       the signal that ended it, by its name, such as SIGABRT, or as
 #       "signal <number>", and <side>_command, the command as a shell takes it
 #   start_failure(<side> <out>)
-#       sets <out> to what pty-run or strace could not do in that run, in its
-#       own words, or to "" where each did its part
+#       sets <out> to what pty-run, strace or a valgrind in PREFIX could not
+#       do in that run, in its own words, or to "" where each did its part
+#   valgrind_failure(<side> <out> [COUNTED])
+#       sets <out> to what valgrind said of its own failure in that run, or
+#       to "": a line that it starts with "valgrind: ", and, in a run that
+#       it counted, where -q leaves it nothing else to say, any of its lines
 #
-# It reads the row's keywords, PREFIX, traced and run_dir; as it is
-# included, it sets the input and the redirections that a shell makes. A
-# row that needs a shell (NEEDS) is started through one: a condition that
-# only a shell can make adds to its script.
+# It reads the row's keywords, PREFIX, WINDOWS, NO_CORE_SH, traced and
+# run_dir; as it is included, it sets the input and the redirections that a
+# shell makes. A row that needs a shell (NEEDS) is started through one: a
+# condition that only a shell can make adds to its script.
 
 macro(program_as_started out)
     set(${out} "${PROGRAM}")
@@ -52,14 +56,21 @@ else()
     set(input /dev/null)
 endif()
 set(shell_redirects "")
-if(STDIN STREQUAL "closed")
+# wine cannot be handed a closed descriptor: closed-streams closes the
+# stream for a Windows program.
+set(closed_streams "")
+if(STDIN STREQUAL "closed" AND WINDOWS)
+    list(APPEND closed_streams stdin)
+elseif(STDIN STREQUAL "closed")
     string(APPEND shell_redirects " <&-")
 elseif(STDIN STREQUAL "open")
     string(APPEND shell_redirects " <../stdin")
 elseif(STDIN)
     set(input "${STDIN}")
 endif()
-if(STDOUT STREQUAL "closed")
+if(STDOUT STREQUAL "closed" AND WINDOWS)
+    list(APPEND closed_streams stdout)
+elseif(STDOUT STREQUAL "closed")
     string(APPEND shell_redirects " >&-")
 endif()
 
@@ -76,7 +87,11 @@ endfunction()
 function(start_program side)
     # An empty argument, which ARGS holds as <empty>, only a shell passes on,
     # as execute_process drops it: the shell's script holds the arguments.
-    set(command ${PREFIX} ${ARGV1})
+    set(command ${PREFIX})
+    if(closed_streams)
+        list(APPEND command "${CLOSED_STREAMS}" ${closed_streams})
+    endif()
+    list(APPEND command ${ARGV1})
     set(arguments ${ARGN})
     list(POP_FRONT arguments)
     set(shell_arguments "")
@@ -126,6 +141,12 @@ function(start_program side)
         set(command "${PTY_RUN}" ${command})
     elseif(STDOUT STREQUAL "broken-pipe")
         set(command "${BROKEN_PIPE}" ${command})
+    endif()
+    # A side that a signal ends leaves no core dump in its folder, nor
+    # valgrind's vgcore, whatever limit and pattern the machine sets: many
+    # containers keep no limit and a pattern of a plain "core".
+    if(NO_CORE_SH)
+        set(command "${NO_CORE_SH}" -c "ulimit -c 0 && exec \"$@\"" sh ${command})
     endif()
     set(redirects INPUT_FILE "${input}")
     shell_quote("${input}" shown_input)
@@ -203,6 +224,13 @@ endfunction()
 # a container, or under another tracer) never writes; it says why where the
 # program's standard error goes.
 function(start_failure side out)
+    if(PREFIX MATCHES "(^|[/;])valgrind(;|$)")
+        valgrind_failure(${side} own)
+        if(own)
+            set(${out} "${own}" PARENT_SCOPE)
+            return()
+        endif()
+    endif()
     set(said "${run_dir}/${side}-stderr.txt")
     if(TERMINAL)
         file(STRINGS "${said}" own REGEX "^pty-run: ")
@@ -235,4 +263,34 @@ function(start_failure side out)
         set(why "it wrote no trace, and the status is ${${side}_status}")
     endif()
     set(${out} "strace could not trace this run (${why})" PARENT_SCOPE)
+endfunction()
+
+# valgrind says where the program's standard error goes, which a terminal
+# takes; its own lines start with its process id as ==<id>==.
+function(valgrind_failure side out)
+    set(said "${run_dir}/${side}-stderr.txt")
+    if(TERMINAL)
+        set(said "${run_dir}/${side}-stdout.txt")
+    endif()
+    set(own "")
+    if(EXISTS "${said}")
+        set(lines "^valgrind: ")
+        if(ARGV2 STREQUAL "COUNTED")
+            set(lines "^(valgrind: |==[0-9]+== )")
+        endif()
+        file(STRINGS "${said}" own REGEX "${lines}")
+    endif()
+    if(NOT own)
+        set(${out} "" PARENT_SCOPE)
+        return()
+    endif()
+    # The first line says why, the others what followed.
+    list(GET own 0 own)
+    string(REGEX REPLACE "^(valgrind: |==[0-9]+== )" "" own "${own}")
+    string(STRIP "${own}" own)
+    if(ARGV2 STREQUAL "COUNTED")
+        set(${out} "valgrind could not count this run's instructions (${own})" PARENT_SCOPE)
+    else()
+        set(${out} "valgrind could not run the program (${own})" PARENT_SCOPE)
+    endif()
 endfunction()

@@ -7,7 +7,7 @@
 #   compare_calls()
 #       makes the calls check: runs REPLAY, a plain C++ program, making the
 #       program's writes under the same conditions and ending as it did, as
-#       the side "plain", and fails where either side made a call that the
+#       the side "control", and fails where either side made a call that the
 #       other did not, or where the plain program could not end so; sets
 #       tool_failed, as start_failure() words it, where that run failed
 
@@ -38,11 +38,23 @@ endfunction()
 # calls_in_trace(<trace> <folder> <out>): the calls, sorted, each with its
 # descriptors, files, requests and flags, less the program's own start, the
 # calls that only manage memory and what differs between any two runs:
-# addresses, results, random bytes, process and thread ids. A writev is
-# shown as the write of all its pieces, and the folder that it ran in as
-# "<folder>".
+# addresses, results, random bytes, process and thread ids, and the blanks
+# that strace pads a call with to a column, as many as its ids' digits are
+# few. A writev is shown as the write of all its pieces, and the folder that
+# it ran in as "<folder>", both as written and as the system resolves it
+# through links, which is what getcwd gives.
 function(calls_in_trace trace folder out)
-    string(HEX "${folder}" folder)
+    # In hex, which holds no character that a list reads; the longer first,
+    # as the one may hold the other.
+    file(REAL_PATH "${folder}" resolved)
+    string(HEX "${folder}" written)
+    string(HEX "${resolved}" resolved)
+    set(hex_folders ${written} ${resolved})
+    string(LENGTH "${written}" written_length)
+    string(LENGTH "${resolved}" resolved_length)
+    if(resolved_length GREATER written_length)
+        set(hex_folders ${resolved} ${written})
+    endif()
     string(HEX "<folder>" shown)
     file(STRINGS "${trace}" lines)
     list(POP_FRONT lines)
@@ -52,12 +64,15 @@ function(calls_in_trace trace folder out)
         if(line MATCHES "^(brk|mmap|munmap|mprotect|madvise|mremap|futex)\\(")
             continue()
         endif()
-        string(REGEX REPLACE " = .*$" "" line "${line}")
+        string(REGEX REPLACE " += .*$" "" line "${line}")
+        string(REGEX REPLACE " +$" "" line "${line}")
         if(line MATCHES "^writev?\\(")
             write_as_hex("${line}" line)
         endif()
         string(REPLACE "\\x" "" line "${line}")
-        string(REPLACE "${folder}" "${shown}" line "${line}")
+        foreach(one IN LISTS hex_folders)
+            string(REPLACE "${one}" "${shown}" line "${line}")
+        endforeach()
         string(REGEX REPLACE "^getrandom\\(\"[^\"]*\"" "getrandom(\"\"" line "${line}")
         string(REGEX REPLACE "0x[0-9a-f]+" "0x?" line "${line}")
         # Which process sent a signal, and which process or thread a call
@@ -135,19 +150,21 @@ endmacro()
 macro(compare_calls)
     check_made(calls)
     writes_in_trace("${run_dir}/program-calls.txt" "1|2" writes)
-    start_program(plain "${REPLAY}" ${program_status} ${writes})
+    # Its side's name is as long as the program's, so that their folders'
+    # paths are too: the loader's getcwd grows its buffer at some lengths.
+    start_program(control "${REPLAY}" ${program_status} ${writes})
     file(REMOVE "${run_dir}/watched")
     # The plain program's run is traced as the program's was, and may fail as
     # the program's did not.
-    start_failure(plain tool_failed)
-    if(NOT tool_failed AND NOT "${plain_status}" STREQUAL "${program_status}")
+    start_failure(control tool_failed)
+    if(NOT tool_failed AND NOT "${control_status}" STREQUAL "${program_status}")
         # The plain program's calls are then those of its own failure.
         check_failed(calls "the system calls are not compared: the plain program, told to end as the run did "
-            "(${program_status}), ended with ${plain_status}, run as\n"
-            "      ${plain_command}")
+            "(${program_status}), ended with ${control_status}, run as\n"
+            "      ${control_command}")
     elseif(NOT tool_failed)
         calls_in_trace("${run_dir}/program-calls.txt" "${run_dir}/program" program_calls)
-        calls_in_trace("${run_dir}/plain-calls.txt" "${run_dir}/plain" plain_calls)
+        calls_in_trace("${run_dir}/control-calls.txt" "${run_dir}/control" plain_calls)
         list_less("${program_calls}" "${plain_calls}" extra)
         list_less("${plain_calls}" "${program_calls}" missing)
         if(extra OR missing)
@@ -160,7 +177,7 @@ macro(compare_calls)
                 set(${part} "${shown}")
             endforeach()
             check_failed(calls "the system calls differ from those of the plain program, run as\n"
-                "      ${plain_command}\n"
+                "      ${control_command}\n"
                 "    made only by the program:${extra}\n"
                 "    made only by the plain program:${missing}")
         endif()

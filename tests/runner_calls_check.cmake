@@ -1,0 +1,58 @@
+# cmake -D WORK=<folder> -P runner_calls_check.cmake
+#
+# An entry of the runner's self-test (runner_test.cmake) that no probe can
+# make at will: the calls of two runs as strace writes them, one whose
+# process id has 4 digits and one whose has 5, as on a busy machine between
+# the program's run and the plain program's. strace pads the id and each call
+# to a column, so that the blanks differ where the digits do: the runner must
+# read the two as the same calls, and a third, with a call more, as others.
+
+cmake_minimum_required(VERSION 3.25)
+
+include(${CMAKE_CURRENT_LIST_DIR}/runner/traces.cmake)
+
+# A run that aborts, as strace -f writes it of process <id>, with <extra>
+# among its calls.
+function(write_trace file id extra)
+    set(calls "execve(\"\\x2e\\x2f\\x70\", [\"\\x70\"], 0x7ffd /* 3 vars */)=0" "gettid()=${id}"
+        "getpid()=${id}" ${extra} "tgkill(${id}, ${id}, SIGABRT)=0")
+    set(trace "")
+    foreach(call IN LISTS calls)
+        string(REGEX MATCH "^(.*)=([^=]*)$" call "${call}")
+        set(text "${CMAKE_MATCH_1}")
+        set(result "${CMAKE_MATCH_2}")
+        string(LENGTH "${id}" id_length)
+        string(LENGTH "${text}" text_length)
+        set(id_pad "")
+        if(id_length LESS 5)
+            math(EXPR count "5 - ${id_length}")
+            string(REPEAT " " ${count} id_pad)
+        endif()
+        set(text_pad "")
+        if(text_length LESS 39)
+            math(EXPR count "39 - ${text_length}")
+            string(REPEAT " " ${count} text_pad)
+        endif()
+        string(APPEND trace "${id}${id_pad} ${text}${text_pad} = ${result}\n")
+    endforeach()
+    string(APPEND trace "${id} --- SIGABRT {si_signo=SIGABRT, si_code=SI_TKILL, si_pid=${id}, si_uid=0} ---\n"
+        "${id} +++ killed by SIGABRT +++\n")
+    file(WRITE "${file}" "${trace}")
+endfunction()
+
+file(MAKE_DIRECTORY "${WORK}")
+write_trace("${WORK}/short-calls.txt" 9998 "")
+write_trace("${WORK}/long-calls.txt" 10002 "")
+write_trace("${WORK}/other-calls.txt" 10002 "openat(AT_FDCWD, \"\\x6d\", O_RDONLY)=-1 ENOENT (No such file or directory)")
+calls_in_trace("${WORK}/short-calls.txt" "${WORK}" short)
+calls_in_trace("${WORK}/long-calls.txt" "${WORK}" long)
+calls_in_trace("${WORK}/other-calls.txt" "${WORK}" other)
+if(NOT short STREQUAL long)
+    message(FATAL_ERROR "The runner reads the calls of a run with a 4-digit process id as other than "
+        "those of one with 5:\n  ${short}\n  ${long}")
+endif()
+if(other STREQUAL long)
+    message(FATAL_ERROR "The runner reads a run's calls as the same with a call more:\n  ${other}")
+endif()
+file(REMOVE_RECURSE "${WORK}")
+message(STATUS "The calls of runs whose process ids differ in length match; a call more is seen.")
