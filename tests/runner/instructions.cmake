@@ -34,15 +34,16 @@ macro(compare_instructions)
         set(PREFIX "${VALGRIND}" --tool=callgrind -q --vgdb=no "--callgrind-out-file=../counted-instructions.txt")
         start_program(counted "${started}" ${ARGS})
         instructions(counted program_instructions)
+        set(PREFIX "${VALGRIND}" --tool=callgrind -q --vgdb=no "--callgrind-out-file=../counted_plain-instructions.txt")
         # Whatever changes the plain program's start names its count: its
-        # build, its end, its environment, but for the run's own folder, and
-        # its streams. The writes are the program's to pay for within the
-        # margin, as they differ by case.
+        # build, how it is counted, its end, its environment, but for the
+        # run's own folder, and its streams. The writes are the program's to
+        # pay for within the margin, as they differ by case.
         file(SHA1 "${REPLAY}" build)
         env_words(environment)
         string(REPLACE "${run_dir}" "<run>" environment "${environment}")
         string(SHA1 kept
-            "${build};${VALGRIND};${program_status};${environment};${STDIN};${STDOUT};${STDERR};${TERMINAL};${NEEDS}")
+            "${build};${PREFIX};${program_status};${environment};${STDIN};${STDOUT};${STDERR};${TERMINAL};${NEEDS}")
         set(kept "${REPLAY}-counted/${kept}")
         set(plain_instructions "")
         set(locked "")
@@ -57,7 +58,6 @@ macro(compare_instructions)
             endif()
         endif()
         if(NOT plain_instructions)
-            set(PREFIX "${VALGRIND}" --tool=callgrind -q --vgdb=no "--callgrind-out-file=../counted_plain-instructions.txt")
             start_program(counted_plain "${REPLAY}" ${program_status})
             instructions(counted_plain plain_instructions)
             if(locked EQUAL 0 AND plain_instructions AND "${counted_plain_status}" STREQUAL "${program_status}")
