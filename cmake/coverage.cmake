@@ -20,14 +20,16 @@ endif()
 # paths and branches the compiler proved unreachable are not the program's own.
 # The filter is a regular expression, so it is given relative to the source
 # folder, whose own name may hold regex syntax.
+# The gate's proof runs the same check on a stand-in with a line left unrun.
+set(coverage_check ${gcovr}
+    --exclude-throw-branches
+    --exclude-unreachable-branches
+    --print-summary
+    --fail-under-line 100)
 add_custom_target(coverage-report
-    COMMAND ${gcovr}
+    COMMAND ${coverage_check}
         --root .
         --filter src/
-        --exclude-throw-branches
-        --exclude-unreachable-branches
-        --print-summary
-        --fail-under-line 100
         "${PROJECT_BINARY_DIR}"
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     VERBATIM)

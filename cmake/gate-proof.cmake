@@ -3,10 +3,15 @@
 # each, a test, gate-catches-<fault>, meets a stand-in from tests/faults/ that
 # holds the fault under the gate's own flags, and passes only when the gate's
 # tool stops it with its own report (gate-caught.cmake). So a slip in those
-# flags fails the gate, though the program is right. The stand-ins build as the
-# project's targets do, and only a proof lints or format-checks one.
+# flags fails the gate, though the program is right. Beside each, the test
+# gate-refuses-<fault> hands the same proof a stand-in that the tool passes,
+# tests/faults/clean.cpp, and passes only when that is not counted as caught:
+# a proof that would take any failure, or any output, for the tool's report
+# fails there. The stand-ins build as the project's targets do, and only a
+# proof lints or format-checks one.
 
-set(gate_faults leak use-after-scope warning misformat tidy-finding)
+set(gate_faults leak use-after-scope caught-after-handler signed-overflow warning gone-in-cxx26
+    misformat tidy-finding cppcheck-finding uncovered)
 set(who "This build")
 if(DISTANCE_REPORT_PRESET)
     set(who "The ${DISTANCE_REPORT_PRESET} preset")
@@ -23,47 +28,88 @@ endif()
 
 set(faults "${PROJECT_SOURCE_DIR}/tests/faults")
 set(caught -P "${CMAKE_CURRENT_LIST_DIR}/gate-caught.cmake" --)
+set(refused -D REFUSE=ON ${caught})
+
+# And a command that prints a report's very words but succeeds, as a tool
+# that only tells of a finding does, is not counted as caught either.
+add_test(NAME gate-refuses-words
+    COMMAND "${CMAKE_COMMAND}" -D "EXPECT=ERROR: the fault" ${refused} "${CMAKE_COMMAND}" -E echo "ERROR: the fault")
 
 # What starts a run-time stand-in: what starts the program in every case.
 program_prefix(launcher)
 
+# gate_program(<name> <source>)
+#
+# A stand-in built with the tree, as the project's programs are, and linted
+# by no gate.
+function(gate_program name source)
+    if(NOT TARGET ${name})
+        add_executable(${name} "${faults}/${source}")
+        target_link_libraries(${name} PRIVATE distance_report_options)
+        set_target_properties(${name} PROPERTIES
+            RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/faults" CXX_CLANG_TIDY "" CXX_CPPCHECK "")
+    endif()
+endfunction()
+
 # gate_run_proof(<fault> <source> <report>)
 #
 # The stand-in is built with the tree, and the proof runs it as the cases run
-# the program, with none of the caller's options for the sanitizers.
+# the program, with none of the caller's options for the sanitizers. The
+# clean stand-in is given an argument, so that it fails with a status of its
+# own and no report.
 function(gate_run_proof fault source report)
-    add_executable(fault-${fault} "${faults}/${source}")
-    target_link_libraries(fault-${fault} PRIVATE distance_report_options)
-    set_target_properties(fault-${fault} PROPERTIES
-        RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/faults" CXX_CLANG_TIDY "" CXX_CPPCHECK "")
+    gate_program(fault-${fault} ${source})
+    gate_program(fault-clean clean.cpp)
     add_test(NAME gate-catches-${fault}
         COMMAND "${CMAKE_COMMAND}" -D "EXPECT=${report}" ${caught} ${launcher} $<TARGET_FILE:fault-${fault}>)
-    set_tests_properties(gate-catches-${fault} PROPERTIES FIXTURES_REQUIRED distance-report-setup
+    add_test(NAME gate-refuses-${fault}
+        COMMAND "${CMAKE_COMMAND}" -D "EXPECT=${report}" ${refused} ${launcher} $<TARGET_FILE:fault-clean> fail)
+    set_tests_properties(gate-catches-${fault} gate-refuses-${fault} PROPERTIES
+        FIXTURES_REQUIRED distance-report-setup
         ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=unset:;LSAN_OPTIONS=unset:;UBSAN_OPTIONS=unset:")
 endfunction()
 
-# gate_build_proof(<fault> <source> <report>)
+# gate_build_proof(<fault> <source> <report> [<property> <value>...])
 #
 # The stand-in is left out of the tree's build, and the proof builds it alone,
 # one job, taking turns with the build test (tests/build_tree.cmake) by its
-# lock, as two builds of one tree must.
+# lock, as two builds of one tree must. The property is the tool's, given to
+# the clean stand-in too.
 function(gate_build_proof fault source report)
-    add_library(fault-${fault} OBJECT EXCLUDE_FROM_ALL "${faults}/${source}")
-    target_link_libraries(fault-${fault} PRIVATE distance_report_options)
-    set_target_properties(fault-${fault} PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
-    add_test(NAME gate-catches-${fault}
-        COMMAND "${CMAKE_COMMAND}" -D "EXPECT=${report}" -D "LOCK=${PROJECT_BINARY_DIR}/tests/build.lock"
-            -D "OBJECTS=$<TARGET_OBJECTS:fault-${fault}>" ${caught}
-            "${CMAKE_COMMAND}" --build "${PROJECT_BINARY_DIR}" --config $<CONFIG> --target fault-${fault} --parallel 1)
+    foreach(kind IN ITEMS catches refuses)
+        set(target fault-${fault})
+        set(script ${caught})
+        if(kind STREQUAL "refuses")
+            set(target fault-${fault}-clean)
+            set(source clean.cpp)
+            set(script ${refused})
+        endif()
+        add_library(${target} OBJECT EXCLUDE_FROM_ALL "${faults}/${source}")
+        target_link_libraries(${target} PRIVATE distance_report_options)
+        set_target_properties(${target} PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
+        if(ARGN)
+            set_property(TARGET ${target} PROPERTY ${ARGN})
+        endif()
+        add_test(NAME gate-${kind}-${fault}
+            COMMAND "${CMAKE_COMMAND}" -D "EXPECT=${report}" -D "LOCK=${PROJECT_BINARY_DIR}/tests/build.lock"
+                -D "OBJECTS=$<TARGET_OBJECTS:${target}>" ${script}
+                "${CMAKE_COMMAND}" --build "${PROJECT_BINARY_DIR}" --config $<CONFIG> --target ${target} --parallel 1)
+    endforeach()
 endfunction()
 
-# The stand-in ends with status 0 of its own, so a failure is valgrind's; only
-# a full leak check names each block lost.
+# Each stand-in ends with status 0 of its own, so a failure is the tool's;
+# only a full leak check names each block lost.
 if("leak" IN_LIST DISTANCE_REPORT_GATE_CATCHES)
     gate_run_proof(leak leak.cpp "are definitely lost in loss record")
 endif()
 if("use-after-scope" IN_LIST DISTANCE_REPORT_GATE_CATCHES)
     gate_run_proof(use-after-scope use_after_scope.cpp "ERROR: AddressSanitizer: stack-use-after-scope")
+endif()
+if("caught-after-handler" IN_LIST DISTANCE_REPORT_GATE_CATCHES)
+    gate_run_proof(caught-after-handler caught_after_handler.cpp "ERROR: AddressSanitizer: heap-use-after-free")
+endif()
+if("signed-overflow" IN_LIST DISTANCE_REPORT_GATE_CATCHES)
+    gate_run_proof(signed-overflow signed_overflow.cpp "runtime error: signed integer overflow")
 endif()
 # The warning as an error, as each front end shows it.
 if("warning" IN_LIST DISTANCE_REPORT_GATE_CATCHES)
@@ -72,6 +118,10 @@ if("warning" IN_LIST DISTANCE_REPORT_GATE_CATCHES)
     else()
         gate_build_proof(warning warning.cpp "error: unused variable")
     endif()
+endif()
+# Only a build at C++26 with a library that takes it away fails so.
+if("gone-in-cxx26" IN_LIST DISTANCE_REPORT_GATE_CATCHES)
+    gate_build_proof(gone-in-cxx26 gone_in_cxx26.cpp "error: too few arguments to function call")
 endif()
 if("misformat" IN_LIST DISTANCE_REPORT_GATE_CATCHES)
     if(NOT DEFINED format_check)
@@ -82,10 +132,41 @@ if("misformat" IN_LIST DISTANCE_REPORT_GATE_CATCHES)
         COMMAND "${CMAKE_COMMAND}" -D "EXPECT=error: code should be clang-formatted" ${caught}
             ${format_check} tests/faults/misformatted.cpp
         WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
+    add_test(NAME gate-refuses-misformat
+        COMMAND "${CMAKE_COMMAND}" -D "EXPECT=error: code should be clang-formatted" ${refused}
+            ${format_check} tests/faults/clean.cpp
+        WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
 endif()
 # clang-tidy as the presets give it, and no other linter, so that the failure
-# is clang-tidy's.
+# is clang-tidy's; cppcheck likewise.
 if("tidy-finding" IN_LIST DISTANCE_REPORT_GATE_CATCHES)
-    gate_build_proof(tidy-finding tidy_finding.cpp "readability-braces-around-statements,-warnings-as-errors")
-    set_target_properties(fault-tidy-finding PROPERTIES CXX_CLANG_TIDY "${CMAKE_CXX_CLANG_TIDY}")
+    gate_build_proof(tidy-finding tidy_finding.cpp "readability-braces-around-statements,-warnings-as-errors"
+        CXX_CLANG_TIDY "${CMAKE_CXX_CLANG_TIDY}")
+endif()
+if("cppcheck-finding" IN_LIST DISTANCE_REPORT_GATE_CATCHES)
+    gate_build_proof(cppcheck-finding cppcheck_finding.cpp "\\[redundantInitialization\\]"
+        CXX_CPPCHECK "${CMAKE_CXX_CPPCHECK}")
+endif()
+# gcovr as the coverage report runs it, on the counts of one run of the
+# stand-in alone, which leaves a line unrun; the clean one leaves none.
+if("uncovered" IN_LIST DISTANCE_REPORT_GATE_CATCHES)
+    if(NOT DEFINED coverage_check)
+        message(FATAL_ERROR "${who} names uncovered in DISTANCE_REPORT_GATE_CATCHES, which the coverage "
+            "gate catches, but DISTANCE_REPORT_COVERAGE is off.")
+    endif()
+    foreach(kind IN ITEMS catches refuses)
+        set(stand_in uncovered)
+        set(script ${caught})
+        if(kind STREQUAL "refuses")
+            set(stand_in clean)
+            set(script ${refused})
+        endif()
+        gate_program(fault-${stand_in} ${stand_in}.cpp)
+        add_test(NAME gate-${kind}-uncovered
+            COMMAND "${CMAKE_COMMAND}" -D "EXPECT=failed minimum line coverage" -D BEFORE=$<TARGET_FILE:fault-${stand_in}>
+                ${script} ${coverage_check} --root . --filter "tests/faults/${stand_in}\\.cpp"
+                "$<PATH:GET_PARENT_PATH,$<TARGET_OBJECTS:fault-${stand_in}>>"
+            WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
+        set_tests_properties(gate-${kind}-uncovered PROPERTIES FIXTURES_REQUIRED distance-report-setup)
+    endforeach()
 endif()

@@ -310,8 +310,10 @@ else()
         target_link_libraries(watch-env PRIVATE distance_report_options ${CMAKE_DL_LIBS})
         helper(watch-env)
         # It is loaded into every process of the run, shells and tracers among
-        # them, so it needs no sanitizer's runtime.
-        target_compile_options(watch-env PRIVATE -fno-sanitize=all)
+        # them, so it needs no sanitizer's runtime. Its statics are made with
+        # no guard: libc++abi's asks for the thread's id, a call that a first
+        # lookup in the C++ runtime's throw would add to the program's.
+        target_compile_options(watch-env PRIVATE -fno-sanitize=all -fno-threadsafe-statics)
     endif()
 endif()
 if(NOT "preload" IN_LIST needs_met)
@@ -320,6 +322,7 @@ elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT extra_runtime AND NOT DISTAN
     need_met(static-probe)
     linked_program(probe-static probe-objects)
     target_link_options(probe-static PRIVATE -static)
+    program_about(probe-static "the probe (tests/probe.cpp), linked statically, doing what its arguments say")
 else()
     need_unmet(static-probe PLATFORM "g++ with no sanitizer or coverage, to link a static probe")
 endif()
@@ -413,9 +416,12 @@ endif()
 
 # A native Linux build of a linked program, started by nothing that writes
 # or calls as it does and counting nothing, has all that a case can need: a
-# gate that runs every case stops on any need unmet there.
+# gate that runs every case stops on any need unmet there. Which build this
+# is comes from how it is made, never from a try above, so that a slip that
+# leaves one need unmet cannot also switch this off.
 set(expect_every_need OFF)
-if("preload" IN_LIST needs_met AND NOT extra_runtime AND NOT DISTANCE_REPORT_COVERAGE)
+if(native_linux AND NOT extra_runtime AND NOT DISTANCE_REPORT_COVERAGE
+        AND NOT " ${CMAKE_EXE_LINKER_FLAGS} " MATCHES " -static ")
     set(expect_every_need ON)
 endif()
 

@@ -26,6 +26,11 @@
 //   name              writes the name that it was started by: as given where
 //                     it holds no folder, or .../ and its last part
 //   env:<name>        writes the variable's value, or "unset"
+//   secure-env:<name> the same through secure_getenv, where the C library has
+//                     it, or writes "no secure_getenv"
+//   env-folder:<name> writes the folder that the variable names, from the
+//                     working folder ("." for itself), or else its value, or
+//                     "unset"
 //   separator         writes the thousands separator of the environment's
 //                     locale
 //   args              writes the count of its arguments
@@ -213,12 +218,40 @@ void side_effect(std::string_view name, const std::string& value)
     }
 }
 
-// What an action that reports a condition says, if it is one.
-std::optional<std::string> report(std::string_view name, const std::string& value, std::size_t count, std::string_view started)
+// What an action that reports an environment value says, if it is one.
+std::optional<std::string> environment(std::string_view name, const std::string& value)
 {
     if (name == "env") {
         const char* found = std::getenv(value.c_str());
         return found != nullptr ? found : "unset";
+    }
+    if (name == "secure-env") {
+#if defined(__GLIBC__)
+        const char* found = secure_getenv(value.c_str());
+        return found != nullptr ? found : "unset";
+#else
+        return "no secure_getenv";
+#endif
+    }
+    if (name == "env-folder") {
+        const char* found = std::getenv(value.c_str());
+        if (found == nullptr) {
+            return "unset";
+        }
+        std::error_code failed;
+        if (!std::filesystem::is_directory(found, failed)) {
+            return found;
+        }
+        return std::filesystem::relative(found, std::filesystem::current_path(failed), failed).generic_string();
+    }
+    return std::nullopt;
+}
+
+// What an action that reports a condition says, if it is one.
+std::optional<std::string> report(std::string_view name, const std::string& value, std::size_t count, std::string_view started)
+{
+    if (auto said = environment(name, value); said) {
+        return said;
     }
     if (name == "separator") {
         // The C library's, as newlocale leaks where LOCPATH is set.

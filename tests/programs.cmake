@@ -66,6 +66,23 @@ add_library(distance-report-objects OBJECT "${source}")
 target_link_libraries(distance-report-objects PUBLIC distance_report_options)
 set_target_properties(distance-report-objects PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
 
+# program_about(<target> <words>...)
+#
+# Says what the program <target> is, which path of the source it takes and
+# what it changes, in a failure's report of a case that runs it, as
+# program_variant() does of its builds.
+function(program_about target)
+    # From ARGV<n>, each as given, as ARGN would part them at a ;.
+    set(about "")
+    math(EXPR last "${ARGC} - 1")
+    foreach(index RANGE 1 ${last})
+        string(APPEND about "${ARGV${index}}")
+    endforeach()
+    set_property(TARGET ${target} PROPERTY distance_report_about "${about}")
+endfunction()
+program_about(distance-report "the shipped program, which refuses the time -10: it echoes the expression, throws "
+    "the message text, and catch (const char* ex) prints it")
+
 # replace_once(<text> <regex> <replacement> <out>)
 #
 # Sets <out> to <text> with the one match of <regex> replaced, as
@@ -157,39 +174,40 @@ set(label_regex "(try {[^\"]*<< )(\"[^\"]*\")")
 # Times that the rule allows, far from its edge and at it, and the refused
 # time nearest the edge. 90 * 4000 needs more than 16 bits, and has a thousands
 # place for a locale to group.
-program_variant(time-4000 "the program with speed 90 and time 4000"
+program_variant(time-4000 "the program with speed 90 and time 4000, which the rule allows: it prints the product, and no handler runs"
     "${speed}" "${speed_regex}" " speed = 90;" "${time}" "${time_regex}" " time = 4000;")
 # A product of nine digits, which neither 16 bits nor a float's default
 # formatting hold.
-program_variant(time-2000000 "the program with speed 90 and time 2000000"
+program_variant(time-2000000 "the program with speed 90 and time 2000000, which the rule allows: it prints the nine-digit product"
     "${speed}" "${speed_regex}" " speed = 90;" "${time}" "${time_regex}" " time = 2000000;")
-program_variant(time-0 "the program with speed 90 and time 0"
+program_variant(time-0 "the program with speed 90 and time 0, the rule's edge, which it allows: it prints 0"
     "${speed}" "${speed_regex}" " speed = 90;" "${time}" "${time_regex}" " time = 0;")
-program_variant(time-minus-one "the program with speed 90 and time -1"
+program_variant(time-minus-one "the program with speed 90 and time -1, the refused time nearest the edge: catch (const char* ex) runs"
     "${speed}" "${speed_regex}" " speed = 90;" "${time}" "${time_regex}" " time = -1;")
 # The speed's sign is no part of the rule: a negative speed with a time that
 # the rule allows gives a negative product, and a zero speed with a refused
 # time is refused all the same, and echoed.
-program_variant(speed-minus-90 "the program with speed -90 and time 4000"
+program_variant(speed-minus-90 "the program with speed -90 and time 4000, which the rule allows: it prints the negative product"
     "${speed}" "${speed_regex}" " speed = -90;" "${time}" "${time_regex}" " time = 4000;")
-program_variant(speed-0 "the program with speed 0 and time -10"
+program_variant(speed-0 "the program with speed 0 and time -10, which the rule refuses: catch (const char* ex) runs"
     "${speed}" "${speed_regex}" " speed = 0;" "${time}" "${time_regex}" " time = -10;")
 # The raise ends the process before any handler runs, so only what was
 # flushed before it is out; whatever it raises.
-program_variant(raise-ends "the program with speed 90 and time -10, ending the process as it raises"
+program_variant(raise-ends "the program with speed 90 and time -10, ending the process as it raises, before any handler runs"
     "${speed}" "${speed_regex}" " speed = 90;" "${time}" "${time_regex}" " time = -10;"
     "${throw}" "${throw_regex}" "\\1distance_report_end_at_once(), throw ")
 target_link_libraries(distance-report-raise-ends PRIVATE quick-exit)
 # A standard exception, which only the catch-all handler takes, raised as the
 # label is written: the label is inside the guarded region.
-program_variant(raise-other "the program raising a std::runtime_error as it writes its label"
+program_variant(raise-other "the program raising a std::runtime_error as it writes its label, to reach catch (...)"
     "${label}" "${label_regex}" "\\1(throw std::runtime_error(\"other\"), \\2)")
 # And one that is no standard exception at all.
-program_variant(raise-int "the program raising the int 42 as it writes its label"
+program_variant(raise-int "the program raising the int 42 as it writes its label, to reach catch (...)"
     "${label}" "${label_regex}" "\\1(throw 42, \\2)")
 
 # The runner's self-test runs this in place of the program.
 test_program(probe probe.cpp)
+program_about(probe "the probe (tests/probe.cpp), the runner's stand-in for the program, doing what its arguments say")
 helper(probe-objects)
 quick_exit_program(probe)
 if(MSVC)

@@ -6,7 +6,8 @@
 # keywords (tests/keywords.cmake), each as -D <KEYWORD>=<value>, empty where
 # the row has none and TRUE or FALSE for one that stands alone: files as full
 # paths, and <empty> for an empty argument in ARGS. It adds NAME; NEEDS, the
-# row's needs; EXPECT_WRITES, the writes beside EXPECT_OUTPUT; and what
+# row's needs; EXPECT_WRITES, the writes beside EXPECT_OUTPUT; ABOUT_PROGRAM,
+# what the program's build is, in words (tests/programs.cmake); and what
 # tests/needs.cmake hands every run with runner_gets(): PREFIX, what starts
 # the program (a launcher, an emulator); CRLF, for a Windows program's line
 # ends; WINDOWS, for its user's environment; CHECKS_POSSIBLE, the checks of
@@ -34,11 +35,13 @@
 #            did, with no writes, and 100000 more
 #
 # The report ends with "checked: <check>, ..."; a failed run first says
-# "<NAME>: failed checks: <check>, ...", with what differs, keeps the run's
-# folder and ends with an error, which is the verdict that CTest reads. A run
-# in which pty-run, strace or valgrind could not do its part is compared in
-# nothing: it fails with one line that names the tool, in its own words, and
-# says to configure again.
+# "<NAME>: failed checks: <check>, ...", with ABOUT_PROGRAM, the program's
+# build in words, and what differs, keeps the run's folder with a script
+# that runs it again, and ends with "The case <NAME> failed." and a status
+# other than 0, the verdict that CTest reads. No line of it is longer than
+# 160 characters or ends in a blank. A run in which pty-run, strace or
+# valgrind could not do its part is compared in nothing: it fails with one
+# line that names the tool, in its own words, and says to configure again.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -62,13 +65,68 @@ set(failures "")
 macro(check_made check)
     list(APPEND checked ${check})
 endmacro()
-# A function, as a macro would read the escapes in the text again.
+# A function, as a macro would read the escapes in the text again; its texts
+# are joined from ARGV<n>, each as given, as ARGN would part them at a ;.
 function(check_failed check)
     list(APPEND failed ${check})
-    string(CONCAT failure ${ARGN})
+    set(failure "")
+    math(EXPR last "${ARGC} - 1")
+    foreach(index RANGE 1 ${last})
+        string(APPEND failure "${ARGV${index}}")
+    endforeach()
     string(APPEND failures "  ${failure}\n")
     set(failed "${failed}" PARENT_SCOPE)
     set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+# report_fits(<text>... <out>): the texts joined, each line that is longer
+# than 160 characters broken before a blank where one is, and each line's
+# trailing blanks removed, so that a report reads in a terminal.
+function(report_fits)
+    math(EXPR last "${ARGC} - 2")
+    set(text "")
+    foreach(index RANGE 0 ${last})
+        string(APPEND text "${ARGV${index}}")
+    endforeach()
+    math(EXPR last "${ARGC} - 1")
+    set(out "${ARGV${last}}")
+    set(fitted "")
+    while(NOT text STREQUAL "")
+        string(FIND "${text}" "\n" end)
+        if(end EQUAL -1)
+            set(line "${text}")
+            set(text "")
+        else()
+            string(SUBSTRING "${text}" 0 ${end} line)
+            math(EXPR end "${end} + 1")
+            string(SUBSTRING "${text}" ${end} -1 text)
+        endif()
+        # A broken line goes on deeper than it starts, but never so deep
+        # that nothing fits.
+        string(REGEX REPLACE "[^ ].*$" "" indent "${line}")
+        string(APPEND indent "    ")
+        string(SUBSTRING "${indent}" 0 40 indent)
+        string(LENGTH "${line}" length)
+        while(length GREATER 160)
+            string(SUBSTRING "${line}" 0 160 head)
+            string(FIND "${head}" " " cut REVERSE)
+            string(LENGTH "${indent}" least)
+            if(cut LESS_EQUAL least)
+                set(cut 160)
+            endif()
+            string(SUBSTRING "${line}" 0 ${cut} head)
+            string(SUBSTRING "${line}" ${cut} -1 line)
+            string(REGEX REPLACE " +$" "" head "${head}")
+            string(REGEX REPLACE "^ +" "" line "${line}")
+            string(APPEND fitted "${head}\n")
+            set(line "${indent}${line}")
+            string(LENGTH "${line}" length)
+        endwhile()
+        string(REGEX REPLACE " +$" "" line "${line}")
+        string(APPEND fitted "${line}\n")
+    endwhile()
+    string(REGEX REPLACE "\n$" "" fitted "${fitted}")
+    set(${out} "${fitted}" PARENT_SCOPE)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/runner/environment.cmake)
@@ -190,14 +248,28 @@ list(JOIN checked ", " checked)
 if(tool_failed)
     file(REMOVE_RECURSE "${run_dir}")
     message(NOTICE "${NAME}: ${tool_failed}; configure again to leave out what needs it")
-    message(FATAL_ERROR "${NAME} failed.")
 elseif(failed)
     list(JOIN failed ", " failed)
-    message(NOTICE "${NAME}: failed checks: ${failed}\n${failures}"
-        "  The run, kept in ${run_dir}/, from its folder program/:\n"
+    set(about "")
+    if(ABOUT_PROGRAM)
+        set(about "  The program: ${ABOUT_PROGRAM}.\n")
+    endif()
+    report_fits("${NAME}: failed checks: ${failed}\n${about}${failures}"
+        "  The run is kept in\n    ${run_dir}/\n"
+        "  where this runs it again, in its folder program/, as the runner ran it:\n"
         "    ${program_command}\n"
-        "checked: ${checked}")
-    message(FATAL_ERROR "${NAME} failed.")
+        "checked: ${checked}" report)
+    message(NOTICE "${report}")
+else()
+    file(REMOVE_RECURSE "${run_dir}")
+    message(STATUS "checked: ${checked}")
+    return()
 endif()
-file(REMOVE_RECURSE "${run_dir}")
-message(STATUS "checked: ${checked}")
+# The verdict on a failed case: where CMake can end a script with a status,
+# in the case's words alone; before 3.29, as an error, which CMake says is
+# its own and at which line.
+if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.29)
+    message(NOTICE "The case ${NAME} failed.")
+    cmake_language(EXIT 1)
+endif()
+message(FATAL_ERROR "The case ${NAME} failed.")

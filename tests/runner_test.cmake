@@ -4,7 +4,10 @@
 # and added by the same case_add_test(). Its test, runner-<name>, runs that
 # command through runner_check.cmake: a right run must pass, a wrong one must
 # fail exactly the checks that it breaks, by the runner's own report and its
-# status, and each expectation that the entry names must have been compared.
+# status, and each expectation that the entry names must have been compared;
+# the report must read at a glance, each command that it shows must run the
+# run again, and the same row with a probe that does nothing must not pass
+# for the entry.
 # Each condition is shown to reach the probe. An entry that needs what this
 # build lacks is shown as not run, as a case is.
 #
@@ -165,7 +168,9 @@ function(expect name checks)
     list(JOIN checked "," checked)
     set(check "${CMAKE_COMMAND};-D;EXPECT=${checks};-D;CHECKED=${checked}")
     if(DEFINED entry_SAYS)
-        set(check "${check};-D;SAYS=${entry_SAYS}")
+        # Its own ; kept, as a list would part the command there.
+        string(REPLACE ";" "\\;" says "${entry_SAYS}")
+        set(check "${check};-D;SAYS=${says}")
     endif()
     set(check "${check};-P;${CMAKE_CURRENT_SOURCE_DIR}/runner_check.cmake;--;${command}")
     case_add_test(runner-${name} check)
@@ -189,7 +194,7 @@ expect(stderr-unexpected stderr PROBE err:said)
 expect(stderr-short stderr PROBE err:sai ERROR said)
 expect(status-unexpected status PROBE status:10)
 expect(status-other status PROBE status:10 EXPECT_STATUS 1)
-expect(status-missing status EXPECT_STATUS 10)
+expect(status-missing status PROBE out:x OUTPUT x EXPECT_STATUS 10)
 # Long enough to end well within the runner's usual timeout.
 expect(timeout timeout PROBE sleep:2 TIMEOUT 0.5)
 # It waits out its timeout, so it starts first and waits beside the others.
@@ -202,7 +207,7 @@ expect(writes-lost writes PROBE out:a OUTPUT a WRITES a LOSE_WRITES)
 # probe, as is a valgrind that cannot write where it is told to.
 expect(strace-denied strace TRACED PROBE out:a OUTPUT b WRITES a)
 expect(valgrind-failed valgrind PROBE out:a OUTPUT b COUNT_INSTRUCTIONS ENV VALGRIND_OPTS=--log-file=../missing/log)
-expect(unwatched watch PROGRAM probe-static WATCH_ENV)
+expect(unwatched watch PROGRAM probe-static PROBE out:x OUTPUT x WATCH_ENV)
 # Each side effect that the calls show, and a call made twice where the
 # plain program makes it once, and one that it makes and the probe does not.
 expect(calls-file-opened calls SAME_CALLS PROBE look:missing)
@@ -228,7 +233,8 @@ expect(abort status PROBE out:x err:y abort OUTPUT x ERROR y SAYS "ended by SIGA
 expect(abort-calls status SAME_CALLS PROBE out:x err:y abort OUTPUT x ERROR y SAYS "ended by SIGABRT,")
 expect(abort-stdin-open status PROBE abort STDIN open SAYS "ended by SIGABRT,")
 expect(abort-terminal status PROBE out:x abort OUTPUT x TERMINAL SAYS "ended by SIGABRT,")
-expect(signal-unnamed "status, calls" SAME_CALLS PROBE raise:40 SAYS "calls are not compared")
+expect(signal-unnamed "status, calls" SAME_CALLS PROBE raise:40
+    SAYS "; from the run's folder, sh control.sh runs it again")
 expect(signal-unnamed-counted "status, instructions" PROBE raise:40 COUNT_INSTRUCTIONS
     SAYS "instructions are not compared")
 # A throw that nothing catches, its message written in pieces that each fail,
@@ -239,6 +245,31 @@ expect(throw-calls status SAME_CALLS PROBE throw STDERR /dev/full SAYS "ended by
 add_test(NAME runner-calls-padded COMMAND "${CMAKE_COMMAND}"
     -D "WORK=${CMAKE_CURRENT_BINARY_DIR}/cases/$<CONFIG>/runner-calls-padded"
     -P "${CMAKE_CURRENT_SOURCE_DIR}/runner_calls_check.cmake")
+
+# A wrong run's report names the case's program in words, shows each text
+# whole with a ^ under the first byte that differs, in rows where it is long,
+# and ends with the case's verdict.
+expect(said-program status PROBE out:x OUTPUT x EXPECT_STATUS 3
+    SAYS "  The program: the probe (tests/probe.cpp), the runner's stand-in")
+# A Windows program ends its lines with CR LF.
+set(shown_line_end "\\n")
+if(crlf)
+    set(shown_line_end "\\r\\n")
+endif()
+expect(said-whole stderr PROBE err:\\nsaid\\n SAYS "    actual   \"${shown_line_end}said${shown_line_end}\"\n              ^")
+expect(said-marked stdout PROBE out:righT OUTPUT right SAYS "    actual   \"righT\"\n                  ^")
+string(REPEAT "long " 60 long)
+expect(said-rows stdout PROBE "out:${long}\\n${long}" OUTPUT "${long}\n${long}\n" SAYS "The case runner-said-rows failed.")
+# A wrong run's report shows the lines that run it again, which its check
+# runs: with words that a shell must be given quoted, streams closed or a
+# pipe, a value with blanks and quotes, and the program found on the PATH.
+expect(shown-args stdout PROBE args '' "two words" "it's" "a;b" OUTPUT "none\n")
+expect(shown-pipe "stdout, status" PROBE out:x status:4 STDOUT pipe OUTPUT y)
+expect(shown-stdin-closed stdout PROBE stdin OUTPUT "end\n" STDIN closed)
+expect(shown-stdout-closed stderr PROBE out:x check STDOUT closed)
+expect(shown-env stdout PROBE env:PROBE_SET OUTPUT "other\n" ENV "PROBE_SET=a b 'c' \"d\"")
+expect(shown-start-path stdout PROBE name OUTPUT "other\n" START path)
+expect(shown-stdin-open-calls calls SAME_CALLS PROBE look:missing STDIN open)
 
 # Each condition reaches the probe, the default input being empty.
 expect(args none PROBE args a b OUTPUT "3\n")
@@ -257,6 +288,42 @@ expect(write-fails none PROBE out:a out:b check OUTPUT a ERROR "not written\n" F
 # Standard error is the terminal too.
 expect(terminal none PROBE stdin stdout err:e\\n OUTPUT "terminal\nterminal\ne\n" TERMINAL)
 expect(env-user none PROBE env:LANG env:PROBE_CALLER OUTPUT "de_DE.UTF-8\nunset\n")
+# Every value of the run's environment, each as the runner sets it: HOME is
+# the working folder, TMPDIR one beside it; a Windows program has a Windows
+# user's console's values too. A Windows program has the system's own PATH
+# and temporary folder, and wine hands it no HOME.
+function(user_environment_values out)
+    include(${CMAKE_CURRENT_SOURCE_DIR}/runner/environment.cmake)
+    set(every ${user_environment})
+    if(WIN32)
+        list(APPEND every ${windows_user_environment})
+    endif()
+    if(NOT WIN32)
+        list(APPEND every TMPDIR=../tmp)
+    endif()
+    set(${out} "${every}" PARENT_SCOPE)
+endfunction()
+user_environment_values(user_environment)
+set(actions "")
+set(values "")
+foreach(variable IN LISTS user_environment)
+    string(REGEX MATCH "^([^=]+)=(.*)$" variable "${variable}")
+    set(name "${CMAKE_MATCH_1}")
+    set(value "${CMAKE_MATCH_2}")
+    if(WIN32 AND (name STREQUAL "PATH" OR (name STREQUAL "HOME" AND NOT CMAKE_HOST_WIN32)))
+        continue()
+    elseif(name STREQUAL "HOME")
+        list(APPEND actions env-folder:HOME)
+        string(APPEND values ".\n")
+    elseif(name STREQUAL "TMPDIR")
+        list(APPEND actions env-folder:TMPDIR)
+        string(APPEND values "${value}\n")
+    else()
+        list(APPEND actions "env:${name}")
+        string(APPEND values "${value}\n")
+    endif()
+endforeach()
+expect(env-user-every none PROBE ${actions} OUTPUT "${values}")
 expect(env-set none PROBE env:PROBE_SET OUTPUT "set\n" ENV PROBE_SET=set)
 expect(env-empty none PROBE env:PROBE_SET OUTPUT "unset\n" ENV PROBE_SET=set empty)
 expect(env-removed none PROBE env:PROBE_SET OUTPUT "unset\n" ENV PROBE_SET=set PROBE_SET)
@@ -274,9 +341,12 @@ if(WIN32)
 endif()
 expect(watch none PROBE env:PROBE_SET OUTPUT "set\n" ERROR "watch-env: the program asked for PROBE_SET\n"
     ENV PROBE_SET=set WATCH_ENV)
+# Each function that watch-env watches.
+expect(watch-secure none PROBE secure-env:PROBE_SET OUTPUT "set\n" ERROR "watch-env: the program asked for PROBE_SET\n"
+    ENV PROBE_SET=set WATCH_ENV)
 # Whatever the caller's own locale is.
 expect(locale none PROBE separator OUTPUT ",\n" ENV LC_ALL=C LANG=C LOCALE)
-expect(quick-exit none PROBE unflushed:lost QUICK_EXIT)
+expect(quick-exit none PROBE out:kept unflushed:lost OUTPUT kept QUICK_EXIT)
 expect(instructions none PROBE out:x OUTPUT x COUNT_INSTRUCTIONS)
 expect(start-path none PROBE name OUTPUT "probe\n" START path)
 expect(start-renamed none PROBE name OUTPUT ".../report${CMAKE_EXECUTABLE_SUFFIX}\n" START renamed)

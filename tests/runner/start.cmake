@@ -11,7 +11,9 @@
 #       <side>-stdout.txt and <side>-stderr.txt and its calls, where they are
 #       traced, in <side>-calls.txt; sets <side>_status, the exit status or
 #       the signal that ended it, by its name, such as SIGABRT, or as
-#       "signal <number>", and <side>_command, the command as a shell takes it
+#       "signal <number>", and <side>_command, the short line that runs it
+#       again from the run's folder: its environment and command are kept
+#       there as the script <side>.sh, which a shell runs as the run ran
 #   start_failure(<side> <out>)
 #       sets <out> to what pty-run, strace or a valgrind in PREFIX could not
 #       do in that run, in its own words, or to "" where each did its part
@@ -188,22 +190,6 @@ function(start_program side)
         file(WRITE "${run_dir}/${side}-stdout.txt" "${output}")
     endif()
 
-    # As a shell would take it, with the environment that env is told.
-    env_words(words)
-    if(words)
-        list(GET command 0 first)
-        # env would take a first word with a = in it for a variable.
-        if(first MATCHES "=")
-            list(APPEND words sh -c "exec \"$0\" \"$@\"")
-        endif()
-    endif()
-    set(shown "")
-    foreach(word IN LISTS words command)
-        shell_quote("${word}" word)
-        string(APPEND shown " ${word}")
-    endforeach()
-    string(STRIP "${shown}" shown)
-    set(${side}_command "${shown}${shown_redirects}" PARENT_SCOPE)
     # A signal that ended it by its name: CMake gives a few a text of their
     # own, and one that it has no name for as "Signal <number>".
     string(REGEX REPLACE "^Signal ([0-9]+)$" "signal \\1" status "${status}")
@@ -216,6 +202,88 @@ function(start_program side)
         endif()
     endforeach()
     set(${side}_status "${status}" PARENT_SCOPE)
+    keep_script(${side} "${status}" "${shown_redirects}" ${command})
+    set(${side}_command "${kept_command}" PARENT_SCOPE)
+endfunction()
+
+# keep_script(<side> <status> <redirects> <command>...): writes the side's
+# environment and command, as a shell takes them, to <side>.sh in the run's
+# folder, to run from there; sets kept_command to the line that runs it. A
+# Windows host has no shell: there it is <side>.cmd, for cmd.
+function(keep_script side status redirects)
+    set(command ${ARGN})
+    env_words(words)
+    if(words)
+        list(GET command 0 first)
+        # env would take a first word with a = in it for a variable.
+        if(first MATCHES "=")
+            list(APPEND words sh -c "exec \"$0\" \"$@\"")
+        endif()
+    endif()
+    set(ended "with status ${status}")
+    if(status MATCHES "^(SIG|signal )")
+        set(ended "by ${status}")
+    elseif(NOT status MATCHES "^[0-9]+$")
+        set(ended "when the runner ended it: ${status}")
+    endif()
+    if(CMAKE_HOST_WIN32)
+        set(script "@rem ${NAME}: the run in ${side}\\, which ended ${ended}.\n@setlocal\n"
+            "@cd /d \"%~dp0${side}\"\n")
+        foreach(word IN LISTS words)
+            if(word MATCHES "^([^=]+)=(.*)$")
+                string(APPEND script "@set \"${word}\"\n")
+            endif()
+        endforeach()
+        set(line "")
+        foreach(word IN LISTS command)
+            if(word MATCHES "[ &|<>^%()\"]" OR word STREQUAL "")
+                string(REPLACE "\"" "\\\"" word "${word}")
+                set(word "\"${word}\"")
+            endif()
+            string(APPEND line " ${word}")
+        endforeach()
+        string(REPLACE "/" "\\" redirects "${redirects}")
+        string(STRIP "${line}" line)
+        string(APPEND script "${line}${redirects}\n")
+        file(WRITE "${run_dir}/${side}.cmd" "${script}")
+        set(kept_command "${side}.cmd" PARENT_SCOPE)
+        return()
+    endif()
+    # One variable a line, then the command.
+    set(lines "")
+    foreach(word IN LISTS words)
+        if(word MATCHES "^[A-Za-z_][A-Za-z0-9_]*=")
+            string(APPEND lines " \\\n   ")
+        endif()
+        shell_quote("${word}" word)
+        string(APPEND lines " ${word}")
+    endforeach()
+    set(line "")
+    foreach(word IN LISTS command)
+        shell_quote("${word}" word)
+        string(APPEND line " ${word}")
+    endforeach()
+    string(STRIP "${lines}" lines)
+    string(STRIP "${line}" line)
+    if(lines)
+        set(line "${lines} \\\n    ${line}")
+    endif()
+    string(STRIP "${line}" line)
+    # Started by exec, as a shell that waits would say on the program's
+    # standard error how a signal ended it. A pipeline ends with its last
+    # command's status: the program's is handed out on descriptor 3, which
+    # the program does not get.
+    if(STDOUT STREQUAL "pipe")
+        string(REGEX MATCH " [|] cat (>[^ ]+)$" output "${redirects}")
+        string(REPLACE "${output}" "" redirects "${redirects}")
+        set(output "${CMAKE_MATCH_1}")
+        set(line "end=$( { { (exec ${line}${redirects} 3>&-)\necho $? >&3\n} | cat ${output}\n} 3>&1 )\nexit \"$end\"")
+    else()
+        set(line "exec ${line}${redirects}")
+    endif()
+    file(WRITE "${run_dir}/${side}.sh" "# ${NAME}: the run in ${side}/, which ended ${ended}.\n"
+        "# Run from this folder: sh ${side}.sh\ncd \"$(dirname -- \"$0\")/${side}\" || exit\n${line}\n")
+    set(kept_command "sh ${side}.sh" PARENT_SCOPE)
 endfunction()
 
 # pty-run's own failure is on its standard error, the program's being the
