@@ -9,11 +9,12 @@
 #       plain program raises nothing, and a raise and its unwinding take some
 #       tens of thousands, which a statically linked program's short start
 #       does not hide; or where the plain program could not end as the
-#       program did. Each count under valgrind takes longer than the rest of
-#       a case, so the plain program's is kept beside it, in replay-counted/,
-#       named by its build, its end and the run's conditions, for every case
-#       after that ends alike; one counted in another case's folder may
-#       differ by a few instructions, as the length of HOME moves the stack
+#       program did, as a run of it uncounted shows first. Each count under
+#       valgrind takes longer than the rest of a case, so the plain program's
+#       is kept beside it, in replay-counted/, named by its build, its end
+#       and the run's conditions, for every case after that ends alike; one
+#       counted in another case's folder may differ by a few instructions, as
+#       the length of HOME moves the stack
 
 # instructions(<side> <out>): the count that callgrind wrote for the side.
 function(instructions side out)
@@ -58,8 +59,16 @@ macro(compare_instructions)
             endif()
         endif()
         if(NOT plain_instructions)
+            # Whether it can end so is seen first in a run of its own, which
+            # takes a fraction of a counted one's time.
+            set(counting "${PREFIX}")
+            set(PREFIX "")
             start_program(counted_plain "${REPLAY}" ${program_status})
-            instructions(counted_plain plain_instructions)
+            if("${counted_plain_status}" STREQUAL "${program_status}")
+                set(PREFIX "${counting}")
+                start_program(counted_plain "${REPLAY}" ${program_status})
+                instructions(counted_plain plain_instructions)
+            endif()
             if(locked EQUAL 0 AND plain_instructions AND "${counted_plain_status}" STREQUAL "${program_status}")
                 # Whole or not at all, should the case be ended as it writes.
                 file(WRITE "${kept}.new" "${plain_instructions}")
