@@ -84,4 +84,4 @@ row_keyword(WATCH_ENV "" "preload"
     "a preloaded library names on standard error each environment value that the program's own code asks for")
 row_keyword(TIMEOUT "<seconds>" "" "in place of 10")
 row_keyword(COUNT_INSTRUCTIONS "" "instructions"
-    "the instructions that the run takes, counted under valgrind, are at most 1.5 times those of a plain C++ program making the same writes, and 100000 more")
+    "the instructions that the run takes, counted under valgrind, are at most 1.5 times those of a plain C++ program ending as it did with no writes, and 100000 more")

@@ -328,8 +328,12 @@ endif()
 
 # locale: a locale that groups thousands, made in the tree, so that no
 # machine's settings are needed or changed, and tried: a C library may not
-# group. Its plain ASCII character map is made in a fraction of UTF-8's time.
+# group. Its plain ASCII character map is made in a fraction of UTF-8's time,
+# and its characters and their order, POSIX's (en_US.locale), in a fraction
+# of en_US's own.
 set(locale_source /usr/share/i18n/locales/en_US)
+set(locale_made "${CMAKE_CURRENT_SOURCE_DIR}/en_US.locale")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${locale_made}")
 if(native_linux)
     find_program(LOCALEDEF localedef NO_CACHE)
 endif()
@@ -340,11 +344,11 @@ elseif(NOT LOCALEDEF OR NOT EXISTS "${locale_source}")
 else()
     set(locales "${CMAKE_CURRENT_BINARY_DIR}/locales")
     set(error "")
-    if(NOT EXISTS "${locales}/en_US/LC_NUMERIC")
+    if(NOT EXISTS "${locales}/en_US/LC_NUMERIC" OR "${locale_made}" IS_NEWER_THAN "${locales}/en_US/LC_NUMERIC")
         file(REMOVE_RECURSE "${locales}")
         file(MAKE_DIRECTORY "${locales}")
         # Its status may tell of warnings alone; the try below tells if it works.
-        execute_process(COMMAND "${LOCALEDEF}" -i en_US -f ANSI_X3.4-1968 "${locales}/en_US"
+        execute_process(COMMAND "${LOCALEDEF}" -i "${locale_made}" -f ANSI_X3.4-1968 "${locales}/en_US"
             OUTPUT_VARIABLE error ERROR_VARIABLE error)
     endif()
     if(NOT EXISTS "${locales}/en_US/LC_NUMERIC")

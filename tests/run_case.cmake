@@ -31,7 +31,8 @@
 #            same conditions; calls that only manage memory are not compared
 #   instructions
 #            with COUNT_INSTRUCTIONS, the instructions that the run takes,
-#            at most 1.5 times those of that plain program, and 100000 more
+#            at most 1.5 times those of that plain program ending as the run
+#            did, with no writes, and 100000 more
 #
 # The report ends with "checked: <check>, ..."; a failed run first says
 # "<NAME>: failed checks: <check>, ...", with ABOUT_PROGRAM, the program's

@@ -197,6 +197,8 @@ expect(status-other status PROBE status:10 EXPECT_STATUS 1)
 expect(status-missing status PROBE out:x OUTPUT x EXPECT_STATUS 10)
 # Long enough to end well within the runner's usual timeout.
 expect(timeout timeout PROBE sleep:2 TIMEOUT 0.5)
+# It waits out its timeout, so it starts first and waits beside the others.
+set_tests_properties(runner-timeout PROPERTIES COST 100)
 expect(file-left folder PROBE file:N)
 expect(folder-left folder PROBE folder:left)
 expect(writes-joined writes PROBE out:ab OUTPUT ab WRITES a b)

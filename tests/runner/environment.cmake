@@ -45,9 +45,17 @@ set(windows_user_environment WT_SESSION=6f1c2a9e-4b7d-4e3a-9c51-2d8e0b7a4f36
     WT_PROFILE_ID={0caa0dad-35be-5f56-a8ff-afceeeaa6101} TERM_PROGRAM=vscode ConEmuANSI=ON
     "ANSICON=120x1000 (120x30)" PROMPT=$P$G)
 
-# Removes every variable, as env -i does.
+# Removes every variable, as env -i does. A POSIX host's env lists them, where
+# the caller's PATH has it, as a second CMake takes longer to start than a run.
+set(env_lister "${CMAKE_COMMAND}" -E environment)
+if(NOT CMAKE_HOST_WIN32)
+    find_program(env_tool env)
+    if(env_tool)
+        set(env_lister "${env_tool}")
+    endif()
+endif()
 macro(clear_env)
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E environment OUTPUT_VARIABLE variables)
+    execute_process(COMMAND ${env_lister} OUTPUT_VARIABLE variables)
     string(REGEX MATCHALL "(^|\n)[^=\n]+" names "${variables}")
     foreach(name IN LISTS names)
         string(STRIP "${name}" name)
