@@ -82,7 +82,7 @@ endfunction()
 # report_fits(<text>... <out>): the texts joined, each line that is longer
 # than 160 characters broken before a blank where one is, never inside a
 # word, and each line's trailing blanks removed, so that a report reads in a
-# terminal.
+# terminal; its lines are taken by next_line() (runner/bytes.cmake).
 function(report_fits)
     math(EXPR last "${ARGC} - 2")
     set(text "")
@@ -93,15 +93,7 @@ function(report_fits)
     set(out "${ARGV${last}}")
     set(fitted "")
     while(NOT text STREQUAL "")
-        string(FIND "${text}" "\n" end)
-        if(end EQUAL -1)
-            set(line "${text}")
-            set(text "")
-        else()
-            string(SUBSTRING "${text}" 0 ${end} line)
-            math(EXPR end "${end} + 1")
-            string(SUBSTRING "${text}" ${end} -1 text)
-        endif()
+        next_line(text line)
         # A broken line goes on deeper than it starts, but never so deep
         # that nothing fits.
         string(REGEX REPLACE "[^ ].*$" "" indent "${line}")

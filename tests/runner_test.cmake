@@ -260,6 +260,11 @@ expect(said-whole stderr PROBE err:\\nsaid\\n SAYS "    actual   \"${shown_line_
 expect(said-marked stdout PROBE out:righT OUTPUT right SAYS "    actual   \"righT\"\n                  ^")
 string(REPEAT "long " 60 long)
 expect(said-rows stdout PROBE "out:${long}\\n${long}" OUTPUT "${long}\n${long}\n" SAYS "The case runner-said-rows failed.")
+# Every row of a long text is shown, to its last one, with the ^ under its end.
+string(REPEAT "long " 11 last_row)
+string(REPEAT " " 73 to_end)
+expect(said-rows-last stdout PROBE "out:${long}\\n${long}" OUTPUT "${long}\n${long}\n"
+    SAYS "\n             \"${last_row}long\"\n${to_end}^")
 # A wrong run's report shows the lines that run it again, which its check
 # runs: with words that a shell must be given quoted, streams closed or a
 # pipe, a value with blanks and quotes, and the program found on the PATH.

@@ -9,12 +9,32 @@
 #       whole and marking where they first differ
 #   shown_path(<file> <out>)
 #       the file as a report names it
+#   next_line(<text> <line>)
+#       moves the first line of the variable <text>, less its line end, into
+#       the variable <line>, leaving what follows in <text>; sets line_ended
+#       to whether a line end followed
 
 # Two digits a byte: read as text, CMake would drop the CR of every CR LF.
 function(read_hex file out)
     file(READ "${file}" hex HEX)
     set(${out} "${hex}" PARENT_SCOPE)
 endfunction()
+
+# A text is taken a line at a time, as a list would part it at a ; and read
+# a [ as its own.
+macro(next_line text line)
+    string(FIND "${${text}}" "\n" line_end)
+    if(line_end EQUAL -1)
+        set(${line} "${${text}}")
+        set(${text} "")
+        set(line_ended FALSE)
+    else()
+        string(SUBSTRING "${${text}}" 0 ${line_end} ${line})
+        math(EXPR line_end "${line_end} + 1")
+        string(SUBSTRING "${${text}}" ${line_end} -1 ${text})
+        set(line_ended TRUE)
+    endif()
+endmacro()
 
 # As text, with \n, \r, \\, \" and \xNN for the bytes that are not plain,
 # the list separator ; among them.
@@ -161,21 +181,14 @@ function(show_texts expected actual index kept out)
         set(number 0)
         set(rows "${${side}}")
         while(TRUE)
-            string(FIND "${rows}" "\n" end)
-            if(end EQUAL -1)
-                set(row "${rows}")
-            else()
-                string(SUBSTRING "${rows}" 0 ${end} row)
-                math(EXPR end "${end} + 1")
-                string(SUBSTRING "${rows}" ${end} -1 rows)
-            endif()
+            next_line(rows row)
             string(APPEND shown "    ${label}${row}\n")
             set(label "         ")
             if(number EQUAL ${side}_row AND (side STREQUAL "got" OR NOT single))
                 string(APPEND shown "${caret}\n")
             endif()
             math(EXPR number "${number} + 1")
-            if(end EQUAL -1)
+            if(NOT line_ended)
                 break()
             endif()
         endwhile()

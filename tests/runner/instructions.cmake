@@ -81,16 +81,17 @@ macro(compare_instructions)
         if(NOT "${counted_plain_status}" STREQUAL "${counted_status}")
             # Its count is then that of its own failure.
             check_failed(instructions "the instructions are not compared: the plain program, told to end as the run did "
-                "(${counted_status}), ended with ${counted_plain_status}, run as\n"
-                "      ${counted_plain_command}")
+                "(${counted_status}), ended with ${counted_plain_status}; from the run's folder, "
+                "${counted_plain_command} runs it again")
         elseif(NOT program_instructions OR NOT plain_instructions)
-            check_failed(instructions "valgrind counted no instructions, run as\n      ${counted_command}")
+            check_failed(instructions "valgrind counted no instructions; from the run's folder, ${counted_command} "
+                "runs it again")
         else()
             math(EXPR allowed "${plain_instructions} * 3 / 2 + 100000")
             if(program_instructions GREATER allowed)
                 check_failed(instructions "the run took ${program_instructions} instructions, more than 1.5 times the "
-                    "${plain_instructions} of the plain program ending as it did, and 100000 more, run as\n"
-                    "      ${counted_command}")
+                    "${plain_instructions} of the plain program ending as it did, and 100000 more; from the run's "
+                    "folder, ${counted_command} runs it again")
             endif()
         endif()
     endblock()
