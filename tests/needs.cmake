@@ -425,8 +425,8 @@ if(native_linux AND NOT extra_runtime AND NOT DISTANCE_REPORT_COVERAGE
 endif()
 
 # What every run of the runner is given besides: what starts the program,
-# whether it is a Windows one, with its line ends and its user's environment,
-# and the checks that the build can make.
+# whether it is a Windows one, whose line ends are CR LF (crlf, which the
+# self-test reads too), and the checks that the build can make.
 set(crlf OFF)
 if(WIN32)
     set(crlf ON)
@@ -438,6 +438,5 @@ foreach(check IN LISTS needs_that_are_checks)
     endif()
 endforeach()
 runner_gets(PREFIX "${case_prefix}")
-runner_gets(CRLF ${crlf})
 runner_gets(WINDOWS ${crlf})
 runner_gets(CHECKS_POSSIBLE "${checks_possible}")

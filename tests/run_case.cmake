@@ -9,10 +9,10 @@
 # row's needs; EXPECT_WRITES, the writes beside EXPECT_OUTPUT; ABOUT_PROGRAM,
 # what the program's build is, in words (tests/programs.cmake); and what
 # tests/needs.cmake hands every run with runner_gets(): PREFIX, what starts
-# the program (a launcher, an emulator); CRLF, for a Windows program's line
-# ends; WINDOWS, for its user's environment; CHECKS_POSSIBLE, the checks of
-# every row that the build can make; and the tools and files that the met
-# needs bring, by full path.
+# the program (a launcher, an emulator); WINDOWS, for a Windows program,
+# whose line ends are CR LF and whose user's environment is another;
+# CHECKS_POSSIBLE, the checks of every row that the build can make; and the
+# tools and files that the met needs bring, by full path.
 #
 # The checks, by the names that a report gives them:
 #   stdout   standard output, byte for byte, against EXPECT_OUTPUT (each LF as
@@ -171,7 +171,7 @@ if(NOT tool_failed)
     if(EXPECT_OUTPUT)
         # CMake reads a pipe as text, dropping each CR before an LF; a terminal
         # ends every line with CR LF.
-        set(output_crlf ${CRLF})
+        set(output_crlf ${WINDOWS})
         if(STDOUT STREQUAL "pipe")
             set(output_crlf OFF)
         elseif(TERMINAL)
@@ -190,7 +190,7 @@ if(NOT tool_failed)
     endif()
 
     if(NOT STDERR)
-        compare_bytes(stderr "standard error" "${EXPECT_STDERR}" ${CRLF} "${run_dir}/program-stderr.txt")
+        compare_bytes(stderr "standard error" "${EXPECT_STDERR}" ${WINDOWS} "${run_dir}/program-stderr.txt")
     endif()
 
     # A run that timed out has a text for its status, and one that a signal
