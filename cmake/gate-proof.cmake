@@ -7,8 +7,8 @@
 # gate-refuses-<fault> hands the same proof a stand-in that the tool passes,
 # tests/faults/clean.cpp, and passes only when that is not counted as caught:
 # a proof that would take any failure, or any output, for the tool's report
-# fails there or at the two tests below. The stand-ins build as the project's targets do, and only a
-# proof lints or format-checks one.
+# fails there or at the two tests below. The stand-ins build as the
+# project's targets do, and only a proof lints or format-checks one.
 
 set(gate_faults leak use-after-scope caught-after-handler signed-overflow warning gone-in-cxx26
     misformat tidy-finding cppcheck-finding uncovered)
