@@ -65,6 +65,10 @@ endfunction()
 add_library(distance-report-objects OBJECT "${source}")
 target_link_libraries(distance-report-objects PUBLIC distance_report_options)
 set_target_properties(distance-report-objects PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
+# Its headers, read once for it and for every build below: reading them is
+# most of each compile. The program's own target reads them as the source
+# says, so a missing #include still fails there.
+target_precompile_headers(distance-report-objects PRIVATE <iostream> <stdexcept>)
 
 # program_about(<target> <words>...)
 #
@@ -154,6 +158,7 @@ function(program_variant name about)
     file(COPY_FILE "${copy}.new" "${copy}" ONLY_IF_DIFFERENT)
     file(REMOVE "${copy}.new")
     test_program(${program} "${copy}")
+    target_precompile_headers(${program}-objects REUSE_FROM distance-report-objects)
     set_property(TARGET ${program} PROPERTY distance_report_about "${about}")
     # The source is linted in the program's own build; here the linters would
     # only find fault with the replacement.
