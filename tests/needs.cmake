@@ -383,6 +383,7 @@ else()
     runner_gets(REPLAY $<TARGET_FILE:replay>)
     add_executable(replay replay.cpp)
     target_link_libraries(replay PRIVATE distance_report_options)
+    target_precompile_headers(replay REUSE_FROM distance-report-objects)
     helper(replay)
 endif()
 

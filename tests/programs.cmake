@@ -65,10 +65,12 @@ endfunction()
 add_library(distance-report-objects OBJECT "${source}")
 target_link_libraries(distance-report-objects PUBLIC distance_report_options)
 set_target_properties(distance-report-objects PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
-# Its headers, read once for it and for every build below: reading them is
-# most of each compile. The program's own target reads them as the source
-# says, so a missing #include still fails there.
+# Its headers, read once for it, for every build below and for the helpers
+# that share its options: reading them is most of each compile. The
+# program's own target reads them as the source says, so a missing #include
+# still fails there.
 target_precompile_headers(distance-report-objects PRIVATE <iostream> <stdexcept>)
+target_precompile_headers(quick-exit REUSE_FROM distance-report-objects)
 
 # program_about(<target> <words>...)
 #
