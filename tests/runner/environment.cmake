@@ -45,8 +45,10 @@ set(windows_user_environment WT_SESSION=6f1c2a9e-4b7d-4e3a-9c51-2d8e0b7a4f36
     WT_PROFILE_ID={0caa0dad-35be-5f56-a8ff-afceeeaa6101} TERM_PROGRAM=vscode ConEmuANSI=ON
     "ANSICON=120x1000 (120x30)" PROMPT=$P$G)
 
-# Removes every variable, as env -i does. A POSIX host's env lists them, where
-# the caller's PATH has it, as a second CMake takes longer to start than a run.
+# Removes every variable, as env -i does. Linux lists those that the process
+# began with in /proc/self/environ, read with no process started, and this
+# adds those set since; another POSIX host's env lists them all, where the
+# caller's PATH has it, as a second CMake takes longer to start than a run.
 set(env_lister "${CMAKE_COMMAND}" -E environment)
 if(NOT CMAKE_HOST_WIN32)
     find_program(env_tool env)
@@ -55,7 +57,13 @@ if(NOT CMAKE_HOST_WIN32)
     endif()
 endif()
 macro(clear_env)
-    execute_process(COMMAND ${env_lister} OUTPUT_VARIABLE variables)
+    if(EXISTS /proc/self/environ)
+        file(STRINGS /proc/self/environ variables LENGTH_MINIMUM 1 ENCODING UTF-8)
+        list(APPEND variables ${env_set})
+        list(JOIN variables "\n" variables)
+    else()
+        execute_process(COMMAND ${env_lister} OUTPUT_VARIABLE variables)
+    endif()
     string(REGEX MATCHALL "(^|\n)[^=\n]+" names "${variables}")
     foreach(name IN LISTS names)
         string(STRIP "${name}" name)
