@@ -18,3 +18,5 @@ set(CMAKE_CXX_COMPILER "${ZIG}" c++ -target x86_64-linux-musl)
 set(CMAKE_USER_MAKE_RULES_OVERRIDE_CXX ${CMAKE_CURRENT_LIST_DIR}/zig-rules.cmake)
 # zig links musl statically anyway; said here, so that the build tree tells.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# zig's c++ makes no precompiled header, so each source reads its own.
+set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
