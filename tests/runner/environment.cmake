@@ -47,8 +47,10 @@ set(windows_user_environment WT_SESSION=6f1c2a9e-4b7d-4e3a-9c51-2d8e0b7a4f36
 
 # Removes every variable, as env -i does. Linux lists those that the process
 # began with in /proc/self/environ, read with no process started, and this
-# adds those set since; another POSIX host's env lists them all, where the
-# caller's PATH has it, as a second CMake takes longer to start than a run.
+# adds those set since. env lists them, where the caller's PATH has it, as a
+# second CMake takes longer to start than a run: on another POSIX host, and
+# where the list holds a control character or a byte past ASCII, which a name
+# may hold and file(STRINGS) drops or splits at.
 set(env_lister "${CMAKE_COMMAND}" -E environment)
 if(NOT CMAKE_HOST_WIN32)
     find_program(env_tool env)
@@ -57,11 +59,17 @@ if(NOT CMAKE_HOST_WIN32)
     endif()
 endif()
 macro(clear_env)
+    set(variables "")
     if(EXISTS /proc/self/environ)
-        file(STRINGS /proc/self/environ variables LENGTH_MINIMUM 1 ENCODING UTF-8)
-        list(APPEND variables ${env_set})
-        list(JOIN variables "\n" variables)
-    else()
+        file(READ /proc/self/environ environ_bytes HEX)
+        string(REGEX REPLACE "(..)" " \\1" environ_bytes "${environ_bytes}")
+        if(NOT environ_bytes MATCHES " (0[1-8b-f]|1.|7f|[89a-f].)")
+            file(STRINGS /proc/self/environ variables LENGTH_MINIMUM 1)
+            list(APPEND variables ${env_set})
+            list(JOIN variables "\n" variables)
+        endif()
+    endif()
+    if(variables STREQUAL "")
         execute_process(COMMAND ${env_lister} OUTPUT_VARIABLE variables)
     endif()
     string(REGEX MATCHALL "(^|\n)[^=\n]+" names "${variables}")
