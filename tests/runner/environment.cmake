@@ -49,8 +49,8 @@ set(windows_user_environment WT_SESSION=6f1c2a9e-4b7d-4e3a-9c51-2d8e0b7a4f36
 # began with in /proc/self/environ, read with no process started, and this
 # adds those set since. env lists them, where the caller's PATH has it, as a
 # second CMake takes longer to start than a run: on another POSIX host, and
-# where the list holds a control character or a byte past ASCII, which a name
-# may hold and file(STRINGS) drops or splits at.
+# where file(STRINGS) dropped a byte of the list, as it drops each that is
+# neither printable nor UTF-8, and a name may hold one.
 set(env_lister "${CMAKE_COMMAND}" -E environment)
 if(NOT CMAKE_HOST_WIN32)
     find_program(env_tool env)
@@ -62,11 +62,18 @@ macro(clear_env)
     set(variables "")
     if(EXISTS /proc/self/environ)
         file(READ /proc/self/environ environ_bytes HEX)
-        string(REGEX REPLACE "(..)" " \\1" environ_bytes "${environ_bytes}")
-        if(NOT environ_bytes MATCHES " (0[1-8b-f]|1.|7f|[89a-f].)")
-            file(STRINGS /proc/self/environ variables LENGTH_MINIMUM 1)
+        file(STRINGS /proc/self/environ variables LENGTH_MINIMUM 1 ENCODING UTF-8)
+        # Whole where the strings, each ended by its NUL, give back every byte.
+        set(environ_read "")
+        foreach(environ_string IN LISTS variables)
+            string(HEX "${environ_string}" environ_string)
+            string(APPEND environ_read "${environ_string}00")
+        endforeach()
+        if(environ_read STREQUAL environ_bytes)
             list(APPEND variables ${env_set})
             list(JOIN variables "\n" variables)
+        else()
+            set(variables "")
         endif()
     endif()
     if(variables STREQUAL "")
