@@ -22,7 +22,10 @@ if(NOT DEFINED EXPECT OR NOT command)
         "-- <command>...")
 endif()
 
-# The caller's own environment, which no run may see.
+# The caller's own environment, which no run may see, with names before it
+# that a CMake list would join to the next.
+set("ENV{PROBE_[CALLER}" set)
+set("ENV{PROBE_CALLER\\}" set)
 set(ENV{PROBE_CALLER} set)
 
 # judge(<out> <command variable>): runs the runner's command; sets <out> to
