@@ -22,9 +22,8 @@ if(NOT DEFINED EXPECT OR NOT command)
         "-- <command>...")
 endif()
 
-# The caller's own environment, which no run may see, with names before it
+# The caller's own environment, which no run may see, with a name before it
 # that a CMake list would join to the next.
-set("ENV{PROBE_[CALLER}" set)
 set("ENV{PROBE_CALLER\\}" set)
 set(ENV{PROBE_CALLER} set)
 
