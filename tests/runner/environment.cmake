@@ -45,11 +45,11 @@ set(windows_user_environment WT_SESSION=6f1c2a9e-4b7d-4e3a-9c51-2d8e0b7a4f36
     WT_PROFILE_ID={0caa0dad-35be-5f56-a8ff-afceeeaa6101} TERM_PROGRAM=vscode ConEmuANSI=ON
     "ANSICON=120x1000 (120x30)" PROMPT=$P$G)
 
-# Removes every variable that a name reaches, as env -i does. Linux lists
-# those that the process began with in /proc/self/environ, read with no
-# process started, and set_env keeps those set since. Elsewhere, and where
-# the strings read back from it are not its bytes, env lists them, where
-# the PATH has it, as a second CMake takes longer to start than a run.
+# Removes every variable, as env -i does. Linux lists those that the process
+# began with in /proc/self/environ, read with no process started, and
+# set_env keeps those set since. Elsewhere, or where the strings read from
+# that file do not give back its bytes, env lists them, found on the PATH,
+# as a second CMake takes longer to start than a run.
 set(env_lister "${CMAKE_COMMAND}" -E environment)
 if(NOT CMAKE_HOST_WIN32)
     find_program(env_tool env)
