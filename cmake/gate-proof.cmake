@@ -30,6 +30,20 @@ set(faults "${PROJECT_SOURCE_DIR}/tests/faults")
 set(caught -P "${CMAKE_CURRENT_LIST_DIR}/gate-caught.cmake" --)
 set(refused -D REFUSE=ON ${caught})
 
+# gate_twin(<kind> <source>)
+#
+# For the proof gate-<kind>-<fault>, catches or refuses: sets stand_in, the
+# source in tests/faults/ that it meets, <source> or clean.cpp, and script,
+# how it judges what the tool said.
+macro(gate_twin kind source)
+    set(stand_in ${source})
+    set(script ${caught})
+    if("${kind}" STREQUAL "refuses")
+        set(stand_in clean.cpp)
+        set(script ${refused})
+    endif()
+endmacro()
+
 # And a command that prints a report's very words but succeeds, as a tool
 # that only tells of a finding does, is not counted as caught either.
 add_test(NAME gate-refuses-words
@@ -82,14 +96,12 @@ endfunction()
 # the clean stand-in too.
 function(gate_build_proof fault source report)
     foreach(kind IN ITEMS catches refuses)
+        gate_twin(${kind} ${source})
         set(target fault-${fault})
-        set(script ${caught})
         if(kind STREQUAL "refuses")
             set(target fault-${fault}-clean)
-            set(source clean.cpp)
-            set(script ${refused})
         endif()
-        add_library(${target} OBJECT EXCLUDE_FROM_ALL "${faults}/${source}")
+        add_library(${target} OBJECT EXCLUDE_FROM_ALL "${faults}/${stand_in}")
         target_link_libraries(${target} PRIVATE distance_report_options)
         set_target_properties(${target} PROPERTIES CXX_CLANG_TIDY "" CXX_CPPCHECK "")
         if(ARGN)
@@ -133,14 +145,13 @@ if("misformat" IN_LIST DISTANCE_REPORT_GATE_CATCHES)
         message(FATAL_ERROR "${who} names misformat in DISTANCE_REPORT_GATE_CATCHES, which the format "
             "check of the lint gate catches, but DISTANCE_REPORT_LINT is off.")
     endif()
-    add_test(NAME gate-catches-misformat
-        COMMAND "${CMAKE_COMMAND}" -D "EXPECT=error: code should be clang-formatted" ${caught}
-            ${format_check} tests/faults/misformatted.cpp
-        WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
-    add_test(NAME gate-refuses-misformat
-        COMMAND "${CMAKE_COMMAND}" -D "EXPECT=error: code should be clang-formatted" ${refused}
-            ${format_check} tests/faults/clean.cpp
-        WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
+    foreach(kind IN ITEMS catches refuses)
+        gate_twin(${kind} misformatted.cpp)
+        add_test(NAME gate-${kind}-misformat
+            COMMAND "${CMAKE_COMMAND}" -D "EXPECT=error: code should be clang-formatted" ${script}
+                ${format_check} tests/faults/${stand_in}
+            WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
+    endforeach()
 endif()
 # clang-tidy as the presets give it, and no other linter, so that the failure
 # is clang-tidy's; cppcheck likewise.
@@ -160,12 +171,8 @@ if("uncovered" IN_LIST DISTANCE_REPORT_GATE_CATCHES)
             "gate catches, but DISTANCE_REPORT_COVERAGE is off.")
     endif()
     foreach(kind IN ITEMS catches refuses)
-        set(stand_in uncovered)
-        set(script ${caught})
-        if(kind STREQUAL "refuses")
-            set(stand_in clean)
-            set(script ${refused})
-        endif()
+        gate_twin(${kind} uncovered.cpp)
+        string(REGEX REPLACE "[.]cpp$" "" stand_in "${stand_in}")
         gate_program(fault-${stand_in} ${stand_in}.cpp)
         add_test(NAME gate-${kind}-uncovered
             COMMAND "${CMAKE_COMMAND}" -D "EXPECT=failed minimum line coverage" -D BEFORE=$<TARGET_FILE:fault-${stand_in}>
