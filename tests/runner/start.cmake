@@ -12,7 +12,9 @@
 #       traced, in <side>-calls.txt; sets <side>_status, the exit status or
 #       the signal that ended it, by its name, such as SIGABRT, or as
 #       "signal <number>", and <side>_command, the short line that runs it
-#       again from the run's folder: its environment and command are kept
+#       again from the run's folder
+#   keep_scripts()
+#       for a run that is kept, writes each side's environment and command
 #       there as the script <side>.sh, which a shell runs as the run ran
 #   start_failure(<side> <out>)
 #       sets <out> to what pty-run, strace or a valgrind in PREFIX could not
@@ -202,17 +204,34 @@ function(start_program side)
         endif()
     endforeach()
     set(${side}_status "${status}" PARENT_SCOPE)
-    keep_script(${side} "${status}" "${shown_redirects}" ${command})
-    set(${side}_command "${kept_command}" PARENT_SCOPE)
+    # Its script is written only where the run is kept (keep_scripts()), as
+    # most runs are not; the environment is as it is now.
+    env_words(words)
+    set_property(GLOBAL APPEND PROPERTY sides_started ${side})
+    foreach(part IN ITEMS status shown_redirects words command)
+        set_property(GLOBAL PROPERTY ${side}_kept_${part} "${${part}}")
+    endforeach()
+    set(${side}_command "sh ${side}.sh" PARENT_SCOPE)
+    if(CMAKE_HOST_WIN32)
+        set(${side}_command "${side}.cmd" PARENT_SCOPE)
+    endif()
 endfunction()
 
-# keep_script(<side> <status> <redirects> <command>...): writes the side's
-# environment and command, as a shell takes them, to <side>.sh in the run's
-# folder, to run from there; sets kept_command to the line that runs it. A
-# Windows host has no shell: there it is <side>.cmd, for cmd.
-function(keep_script side status redirects)
+# A Windows host has no shell: there the script is <side>.cmd, for cmd.
+function(keep_scripts)
+    get_property(sides GLOBAL PROPERTY sides_started)
+    list(REMOVE_DUPLICATES sides)
+    foreach(side IN LISTS sides)
+        foreach(part IN ITEMS status shown_redirects words command)
+            get_property(${part} GLOBAL PROPERTY ${side}_kept_${part})
+        endforeach()
+        keep_script(${side} "${status}" "${shown_redirects}" "${words}" ${command})
+    endforeach()
+endfunction()
+
+# keep_script(<side> <status> <redirects> <env words> <command>...)
+function(keep_script side status redirects words)
     set(command ${ARGN})
-    env_words(words)
     if(words)
         list(GET command 0 first)
         # env would take a first word with a = in it for a variable.
@@ -246,7 +265,6 @@ function(keep_script side status redirects)
         string(STRIP "${line}" line)
         string(APPEND script "${line}${redirects}\n")
         file(WRITE "${run_dir}/${side}.cmd" "${script}")
-        set(kept_command "${side}.cmd" PARENT_SCOPE)
         return()
     endif()
     # One variable a line, then the command.
@@ -283,7 +301,6 @@ function(keep_script side status redirects)
     endif()
     file(WRITE "${run_dir}/${side}.sh" "# ${NAME}: the run in ${side}/, which ended ${ended}.\n"
         "# Run from this folder: sh ${side}.sh\ncd \"$(dirname -- \"$0\")/${side}\" || exit\n${line}\n")
-    set(kept_command "sh ${side}.sh" PARENT_SCOPE)
 endfunction()
 
 # pty-run's own failure is on its standard error, the program's being the
