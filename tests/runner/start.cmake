@@ -12,10 +12,13 @@
 #       traced, in <side>-calls.txt; sets <side>_status, the exit status or
 #       the signal that ended it, by its name, such as SIGABRT, or as
 #       "signal <number>", and <side>_command, the short line that runs it
-#       again from the run's folder
+#       again from the run's folder, once keep_scripts() has written its
+#       script
 #   keep_scripts()
-#       for a run that is kept, writes each side's environment and command
-#       there as the script <side>.sh, which a shell runs as the run ran
+#       for a run that is kept, writes each side's environment and command,
+#       as it last started, to the script <side>.sh in the run's folder,
+#       which a shell runs as the run ran (<side>.cmd, for cmd, on a Windows
+#       host)
 #   start_failure(<side> <out>)
 #       sets <out> to what pty-run, strace or a valgrind in PREFIX could not
 #       do in that run, in its own words, or to "" where each did its part
@@ -217,7 +220,6 @@ function(start_program side)
     endif()
 endfunction()
 
-# A Windows host has no shell: there the script is <side>.cmd, for cmd.
 function(keep_scripts)
     get_property(sides GLOBAL PROPERTY sides_started)
     list(REMOVE_DUPLICATES sides)
@@ -229,7 +231,8 @@ function(keep_scripts)
     endforeach()
 endfunction()
 
-# keep_script(<side> <status> <redirects> <env words> <command>...)
+# keep_script(<side> <status> <redirects> <env words> <command>...): writes
+# the side's script. A Windows host has no shell: there it is for cmd.
 function(keep_script side status redirects words)
     set(command ${ARGN})
     if(words)

@@ -56,8 +56,9 @@ function(calls_in_trace trace folder out)
         set(hex_folders ${resolved} ${written})
     endif()
     string(HEX "<folder>" shown)
-    # Each step on every call at once: a loop over the calls costs more than
-    # the run. CMake would read a [ or ] as list syntax; strings are in hex.
+    # Each step on every call at once, but for the few writes: a loop over
+    # the calls costs more than the run. CMake would read a [ or ] as list
+    # syntax; strings are in hex.
     file(STRINGS "${trace}" calls)
     string(REPLACE "[" "(" calls "${calls}")
     string(REPLACE "]" ")" calls "${calls}")
@@ -86,7 +87,8 @@ function(calls_in_trace trace folder out)
         "\\1(\\2?,")
     list(TRANSFORM calls REPLACE "^(tgkill\\(\\?|waitid\\(P_PID), ([1-9][0-9]+|[2-9]),"
         "\\1, ?,")
-    # Which terminal of its kind, as runs at once each have their own.
+    # Which terminal of its kind, as runs at once each have their own; the
+    # ; keeps the match within its call.
     string(REGEX REPLACE "makedev\\([^);]*\\)" "makedev(?)" calls "${calls}")
     list(SORT calls)
     set(${out} "${calls}" PARENT_SCOPE)
