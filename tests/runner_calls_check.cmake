@@ -5,7 +5,9 @@
 # process id has 4 digits and one whose has 5, as on a busy machine between
 # the program's run and the plain program's. strace pads the id and each call
 # to a column, so that the blanks differ where the digits do: the runner must
-# read the two as the same calls, and a third, with a call more, as others.
+# read the two as the same calls, and a third, with a call more, as others;
+# and a writev, which a C library may make in place of a write, as the write
+# of its pieces.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -44,9 +46,14 @@ file(MAKE_DIRECTORY "${WORK}")
 write_trace("${WORK}/short-calls.txt" 9998 "")
 write_trace("${WORK}/long-calls.txt" 10002 "")
 write_trace("${WORK}/other-calls.txt" 10002 "openat(AT_FDCWD, \"\\x6d\", O_RDONLY)=-1 ENOENT (No such file or directory)")
+write_trace("${WORK}/write-calls.txt" 9998 "write(1, \"\\x61\\x62\", 2)=2")
+write_trace("${WORK}/writev-calls.txt" 10002
+    "writev(1, [{iov_base=\"\\x61\", iov_len=1}, {iov_base=\"\\x62\", iov_len=1}], 2)=2")
 calls_in_trace("${WORK}/short-calls.txt" "${WORK}" short)
 calls_in_trace("${WORK}/long-calls.txt" "${WORK}" long)
 calls_in_trace("${WORK}/other-calls.txt" "${WORK}" other)
+calls_in_trace("${WORK}/write-calls.txt" "${WORK}" write)
+calls_in_trace("${WORK}/writev-calls.txt" "${WORK}" writev)
 if(NOT short STREQUAL long)
     message(FATAL_ERROR "The runner reads the calls of a run with a 4-digit process id as other than "
         "those of one with 5:\n  ${short}\n  ${long}")
@@ -54,5 +61,10 @@ endif()
 if(other STREQUAL long)
     message(FATAL_ERROR "The runner reads a run's calls as the same with a call more:\n  ${other}")
 endif()
+if(write STREQUAL short OR NOT write STREQUAL writev)
+    message(FATAL_ERROR "The runner reads a write as no call, or a writev as other than the write of its "
+        "pieces:\n  ${write}\n  ${writev}")
+endif()
 file(REMOVE_RECURSE "${WORK}")
-message(STATUS "The calls of runs whose process ids differ in length match; a call more is seen.")
+message(STATUS "The calls of runs whose process ids differ in length match; a call more is seen; a writev is "
+    "the write of its pieces.")
