@@ -245,6 +245,12 @@ expect(throw-calls status SAME_CALLS PROBE throw STDERR /dev/full SAYS "ended by
 add_test(NAME runner-calls-padded COMMAND "${CMAKE_COMMAND}"
     -D "WORK=${CMAKE_CURRENT_BINARY_DIR}/cases/$<CONFIG>/runner-calls-padded"
     -P "${CMAKE_CURRENT_SOURCE_DIR}/runner_calls_check.cmake")
+# The caller's variables whose names no shell passes on, cleared all the same
+# where a run has no environment but its own.
+set(command "${CMAKE_COMMAND}" -P "${CMAKE_CURRENT_SOURCE_DIR}/runner_env_check.cmake")
+set(case_needs_unmet empty-env)
+list(REMOVE_ITEM case_needs_unmet ${needs_met})
+case_add_test(runner-env-names command)
 
 # A wrong run's report names the case's program in words, shows each text
 # whole with a ^ under the first byte that differs, in rows where it is long,
