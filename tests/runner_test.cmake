@@ -298,7 +298,13 @@ expect(stderr-full none PROBE err:x check-stderr OUTPUT "not written\n" STDERR /
 expect(write-fails none PROBE out:a out:b check OUTPUT a ERROR "not written\n" FAIL_WRITE 2)
 # Standard error is the terminal too.
 expect(terminal none PROBE stdin stdout err:e\\n OUTPUT "terminal\nterminal\ne\n" TERMINAL)
-expect(env-user none PROBE env:LANG env:PROBE_CALLER OUTPUT "de_DE.UTF-8\nunset\n")
+# The caller's own variables stay on a Windows host, where a program needs
+# the system's own beside the user's.
+set(caller_seen unset)
+if(CMAKE_HOST_WIN32)
+    set(caller_seen set)
+endif()
+expect(env-user none PROBE env:LANG env:PROBE_CALLER OUTPUT "de_DE.UTF-8\n${caller_seen}\n")
 # Every value of the run's environment, each as the runner sets it: HOME is
 # the working folder, TMPDIR one beside it; a Windows program has a Windows
 # user's console's values too. A Windows program has the system's own PATH
