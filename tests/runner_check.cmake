@@ -22,8 +22,8 @@ if(NOT DEFINED EXPECT OR NOT command)
         "-- <command>...")
 endif()
 
-# The caller's own environment, which no run may see, with a name before it
-# that a CMake list would join to the next.
+# The caller's own environment, which no run may see but on a Windows host,
+# with a name before it that a CMake list would join to the next.
 set("ENV{PROBE_CALLER\\}" set)
 set(ENV{PROBE_CALLER} set)
 
@@ -191,12 +191,19 @@ if(kept AND NOT CMAKE_HOST_WIN32)
         else()
             continue()
         endif()
-        # What its script writes goes first, so that a script of another
-        # side's run leaves it missing; every side that has a standard error
-        # writes it.
+        # A script that names another side's files runs that side; one whose
+        # standard error was a file writes it. What it writes goes first, so
+        # that a script that names a file and never writes it is seen.
         file(READ "${kept}/${side}.sh" script)
-        set(written "")
         set(differs "")
+        string(REGEX MATCHALL "[.][.]/[a-z_]+-(stdout|stderr|calls)[.]txt" named "${script}")
+        list(FILTER named EXCLUDE REGEX "^[.][.]/${side}-")
+        if(named)
+            list(REMOVE_DUPLICATES named)
+            list(JOIN named ", " named)
+            string(APPEND differs " ${side}.sh names ${named}")
+        endif()
+        set(written "")
         foreach(stream IN ITEMS stdout stderr)
             if(NOT EXISTS "${kept}/${side}-${stream}.txt")
                 continue()
