@@ -1,50 +1,75 @@
-# cmake -P runner_env_check.cmake
+# env -i PATH=<folders> cmake -P runner_env_check.cmake
 #
-# An entry of the runner's self-test (runner_test.cmake) that no probe can
-# show, as a shell drops a variable whose name is none of its own before the
-# probe could see it: a CMake started with such names among its variables,
-# as a caller may have them, clears its environment as a run does, and none
-# is left. First names that the list of the variables that the process began
-# with cannot hold whole, as a CMake list would split one (;) or join it to
-# the next ([, ]), so that env lists them; then names that it reads whole,
-# with a \, the % of the runner's own stand-ins, or a blank at either end.
-# Each time a valid name comes last, which a joined name would keep.
+# An entry of the runner's self-test (runner_test.cmake) on the caller's
+# variables whose names are no shell's: the shell that starts each run may
+# drop them (dash does), so that no probe would show one that is left. A
+# CMake started with such names clears its environment as a run does, and
+# must be left with none. The first names are those that a CMake list would
+# split (;) or join to the next ([, ]), so that env lists them; the others
+# are read whole from the list that the process began with: a \, the
+# runner's own stand-ins, a blank at either end. Each time a valid name
+# comes last, which a name joined to the next would keep.
 
 cmake_minimum_required(VERSION 3.25)
 
 if(DEFINED NAMES)
     include(${CMAKE_CURRENT_LIST_DIR}/runner/environment.cmake)
+    # Each name must be there to be cleared, else the entry shows nothing:
+    # in hex, which a list cannot misread, and found at a byte's start.
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E environment OUTPUT_VARIABLE listed)
+    string(HEX "\n${listed}" listed)
+    foreach(name IN LISTS NAMES)
+        string(FIND "${listed}" "0a${name}3d" at)
+        math(EXPR odd "${at} % 2")
+        if(at EQUAL -1 OR NOT odd EQUAL 0)
+            message(FATAL_ERROR "A variable whose name ${WHAT} is not there to be cleared: ${name}, in hex.")
+        endif()
+    endforeach()
     clear_env()
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E environment OUTPUT_VARIABLE left)
-    if(NOT left STREQUAL "")
-        message(FATAL_ERROR "Clearing the environment, with names that ${NAMES}, left:\n${left}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E environment OUTPUT_VARIABLE left RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "The cleared environment could not be listed: ${status}")
+    elseif(NOT left STREQUAL "")
+        message(FATAL_ERROR "Clearing the environment, with names that ${WHAT}, left:\n${left}")
     endif()
     return()
 endif()
 
-# clears(<what the names are>): a CMake started with the names set now.
-function(clears names)
-    execute_process(COMMAND "${CMAKE_COMMAND}" -D "NAMES=${names}" -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
-        RESULT_VARIABLE status)
+# probe_set(<name>): sets the variable, and keeps its name, in hex, for the check.
+set(names "")
+function(probe_set name)
+    set("ENV{${name}}" set)
+    string(HEX "${name}" hex)
+    set(names ${names} ${hex} PARENT_SCOPE)
+endfunction()
+
+# clears(<what the names hold>): a CMake started with the names set now.
+function(clears what)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -D "NAMES=${names}" -D "WHAT=${what}"
+        -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}" RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
-        message(FATAL_ERROR "The runner leaves the caller's variables above, whose names ${names}.")
+        message(FATAL_ERROR "The runner is not shown to clear the caller's variables whose names ${what}.")
     endif()
 endfunction()
 
-# Each set alone, as a list would part them.
-set("ENV{PROBE;SPLIT}" set)
-set("ENV{PROBE[}" set)
-set("ENV{PROBE]}" set)
-set(ENV{PROBE_AFTER} set)
+# Apart, as one name that a list misreads has env list every variable.
+probe_set("PROBE;SPLIT")
+probe_set("PROBE[")
+probe_set("PROBE]")
+probe_set(PROBE_AFTER)
 clears("a list splits or joins")
 unset("ENV{PROBE;SPLIT}")
 unset("ENV{PROBE[}")
 unset("ENV{PROBE]}")
-set("ENV{PROBE\\}" set)
-set("ENV{PROBE\\X}" set)
-set("ENV{PROBE%}" set)
-set("ENV{PROBE%p}" set)
-set("ENV{ PROBE_BLANK}" set)
-set("ENV{PROBE_BLANK }" set)
+unset(ENV{PROBE_AFTER})
+set(names "")
+probe_set("PROBE\\")
+probe_set("PROBE\\X")
+probe_set("PROBE%")
+probe_set("PROBE%p")
+probe_set("PROBE%s")
+probe_set(" PROBE_BLANK")
+probe_set("PROBE_BLANK ")
+probe_set(PROBE_AFTER)
 clears("hold a \\, a % or a blank at either end")
 message(STATUS "Clearing the environment leaves no variable, whatever its name holds.")

@@ -245,9 +245,14 @@ expect(throw-calls status SAME_CALLS PROBE throw STDERR /dev/full SAYS "ended by
 add_test(NAME runner-calls-padded COMMAND "${CMAKE_COMMAND}"
     -D "WORK=${CMAKE_CURRENT_BINARY_DIR}/cases/$<CONFIG>/runner-calls-padded"
     -P "${CMAKE_CURRENT_SOURCE_DIR}/runner_calls_check.cmake")
-# The caller's variables whose names no shell passes on, cleared all the same
-# where a run has no environment but its own.
+# The caller's variables whose names are no shell's, cleared where a run has
+# no environment but its own. Started with PATH alone, as a variable of the
+# caller's that a list misreads would have env list every variable.
+find_program(ENV_TOOL env NO_CACHE)
 set(command "${CMAKE_COMMAND}" -P "${CMAKE_CURRENT_SOURCE_DIR}/runner_env_check.cmake")
+if(ENV_TOOL)
+    set(command "${ENV_TOOL}" -i "PATH=$ENV{PATH}" ${command})
+endif()
 set(case_needs_unmet empty-env)
 list(REMOVE_ITEM case_needs_unmet ${needs_met})
 case_add_test(runner-env-names command)
