@@ -1,5 +1,6 @@
 # The run's environment, for run_case.cmake: a user's shell's, not the
-# caller's, with the row's values in their order, then the harness's own.
+# caller's (but on a Windows host, beside it), with the row's values in their
+# order, then the harness's own.
 # Each change is also kept as env would be told it, so that the command that
 # a failure shows runs the case again.
 #
@@ -148,9 +149,10 @@ macro(row_environment)
         set_env(LC_ALL en_US)
     endif()
     # The sanitizers' options are the harness's alone, whatever the caller
-    # has where the caller's environment stays, on a Windows host. A leak check cannot run under a tracer, and a traced run uses
-    # memory as an untraced one does; a preloaded library comes before the
-    # sanitizer's runtime.
+    # has where the caller's environment stays, on a Windows host. A leak
+    # check cannot run under a tracer, and a traced run uses memory as an
+    # untraced one does; a preloaded library comes before the sanitizer's
+    # runtime.
     foreach(sanitizer IN ITEMS ASAN LSAN UBSAN)
         if(DEFINED ENV{${sanitizer}_OPTIONS})
             unset_env(${sanitizer}_OPTIONS)
