@@ -107,6 +107,12 @@ endfunction()
 
 # The items of <list> that <other> lacks, one for each time more.
 function(list_less list other out)
+    # Nothing, at once, where the two are the same, as a right run's sorted
+    # calls are.
+    if("${list}" STREQUAL "${other}")
+        set(${out} "" PARENT_SCOPE)
+        return()
+    endif()
     foreach(item IN LISTS other)
         list(FIND list "${item}" index)
         if(NOT index EQUAL -1)
@@ -178,13 +184,8 @@ macro(compare_calls)
     elseif(NOT tool_failed)
         calls_in_trace("${run_dir}/program-calls.txt" "${run_dir}/program" program_calls)
         calls_in_trace("${run_dir}/control-calls.txt" "${run_dir}/control" plain_calls)
-        set(extra "")
-        set(missing "")
-        # Sorted, so that the same calls are the same text.
-        if(NOT "${program_calls}" STREQUAL "${plain_calls}")
-            list_less("${program_calls}" "${plain_calls}" extra)
-            list_less("${plain_calls}" "${program_calls}" missing)
-        endif()
+        list_less("${program_calls}" "${plain_calls}" extra)
+        list_less("${plain_calls}" "${program_calls}" missing)
         if(extra OR missing)
             # A heading only over calls.
             set(shown "")
