@@ -6,8 +6,9 @@
 # the program's run and the plain program's. strace pads the id and each call
 # to a column, so that the blanks differ where the digits do: the runner must
 # read the two as the same calls, and a third, with a call more, as others;
-# and a writev, which a C library may make in place of a write, as the write
-# of its pieces.
+# a writev, which a C library may make in place of a write, as the write of
+# its pieces; and two terminals of one kind, as runs at once each have their
+# own, as the same, the first numbered 0, which strace writes as 0, not 0x0.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -49,6 +50,11 @@ write_trace("${WORK}/other-calls.txt" 10002 "openat(AT_FDCWD, \"\\x6d\", O_RDONL
 write_trace("${WORK}/write-calls.txt" 9998 "write(1, \"\\x61\\x62\", 2)=2")
 write_trace("${WORK}/writev-calls.txt" 10002
     "writev(1, [{iov_base=\"\\x61\", iov_len=1}, {iov_base=\"\\x62\", iov_len=1}], 2)=2")
+foreach(terminal IN ITEMS 0 0x3)
+    write_trace("${WORK}/terminal-${terminal}-calls.txt" 9998
+        "newfstatat(0, \"\", {st_mode=S_IFCHR|0620, st_rdev=makedev(0x88, ${terminal}), ...}, AT_EMPTY_PATH)=0")
+    calls_in_trace("${WORK}/terminal-${terminal}-calls.txt" "${WORK}" terminal_${terminal})
+endforeach()
 calls_in_trace("${WORK}/short-calls.txt" "${WORK}" short)
 calls_in_trace("${WORK}/long-calls.txt" "${WORK}" long)
 calls_in_trace("${WORK}/other-calls.txt" "${WORK}" other)
@@ -65,6 +71,10 @@ if(write STREQUAL short OR NOT write STREQUAL writev)
     message(FATAL_ERROR "The runner reads a write as no call, or a writev as other than the write of its "
         "pieces:\n  ${write}\n  ${writev}")
 endif()
+if(NOT terminal_0 STREQUAL terminal_0x3)
+    message(FATAL_ERROR "The runner reads the calls at two terminals of one kind as others:\n  ${terminal_0}\n"
+        "  ${terminal_0x3}")
+endif()
 file(REMOVE_RECURSE "${WORK}")
 message(STATUS "The calls of runs whose process ids differ in length match; a call more is seen; a writev is "
-    "the write of its pieces.")
+    "the write of its pieces; terminals of one kind match.")

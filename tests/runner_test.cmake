@@ -241,7 +241,8 @@ expect(signal-unnamed-counted "status, instructions" PROBE raise:40 COUNT_INSTRU
 # as a C library's stream goes on after a failed write.
 expect(throw-calls status SAME_CALLS PROBE throw STDERR /dev/full SAYS "ended by SIGABRT,")
 
-# Process ids of 4 and 5 digits, which strace pads to a column, and a writev.
+# Process ids of 4 and 5 digits, which strace pads to a column, a writev, and
+# terminals of one kind.
 add_test(NAME runner-calls-padded COMMAND "${CMAKE_COMMAND}"
     -D "WORK=${CMAKE_CURRENT_BINARY_DIR}/cases/$<CONFIG>/runner-calls-padded"
     -P "${CMAKE_CURRENT_SOURCE_DIR}/runner_calls_check.cmake")
