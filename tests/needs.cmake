@@ -8,13 +8,15 @@
 #   need_unmet(<need> PLATFORM <what the platform would have to be>)
 #   need_unmet(<need> MACHINE <tool or file>...)
 #   need_unmet(<need> SOURCE <what the source would have to hold>)
+#   need_unmet(<need> FOLDER <what the build folder would have to be>)
 #   runner_gets(<NAME> <value>)
 #
 # PLATFORM marks a need that this kind of build never has; MACHINE a tool
 # missing from this machine, or one that failed when tried, which stops
 # configuring in a gate that runs every case; SOURCE a part of the program's
 # source that a test-only build is made from and that a learner's edit has
-# changed, which stops it there too. runner_gets() tells every run of
+# changed, which stops it there too; FOLDER the path of the build folder,
+# which stops it there too. runner_gets() tells every run of
 # run_case.cmake a value, as the tool or file that a met need brings, by full
 # path.
 
@@ -139,6 +141,44 @@ if(not_made)
 else()
     need_met(shipped-source)
 endif()
+
+# short-folder: a run's folder that Windows starts a program in, of at most
+# 258 characters as Windows names it: under wine, Z: and the path as getcwd
+# resolves it, through any link. The build folder's path and a case's name
+# make it long, so case_find_needs() decides it for each case of a Windows
+# program, by windows_folder_fits().
+file(REAL_PATH "${CMAKE_CURRENT_BINARY_DIR}" resolved_binary_dir)
+set(windows_folder_most "")
+if(WIN32)
+    set(windows_folder_most 258)
+    # The longest configuration's name stands for the one that a run has.
+    set(windows_config "${CMAKE_BUILD_TYPE}")
+    if(multi_config)
+        foreach(config IN LISTS CMAKE_CONFIGURATION_TYPES)
+            string(LENGTH "${config}" length)
+            string(LENGTH "${windows_config}" longest)
+            if(length GREATER longest)
+                set(windows_config "${config}")
+            endif()
+        endforeach()
+    endif()
+    string(CONCAT why "a run folder of at most ${windows_folder_most} characters as Windows names it, the longest "
+        "that Windows starts a program in: build in a folder with a shorter path")
+    need_unmet(short-folder FOLDER "${why}")
+endif()
+# windows_folder_fits(<work> <out>): whether a run's folder in <work>,
+# <work>/<10 characters>/program, is one that Windows starts a program in.
+function(windows_folder_fits work out)
+    string(LENGTH "${work}/0123456789/program" length)
+    if(NOT CMAKE_HOST_WIN32)
+        math(EXPR length "${length} + 2")
+    endif()
+    set(fits TRUE)
+    if(length GREATER windows_folder_most)
+        set(fits FALSE)
+    endif()
+    set(${out} ${fits} PARENT_SCOPE)
+endfunction()
 
 # empty-env: a run with no environment at all. A Windows program takes its
 # environment from Windows.

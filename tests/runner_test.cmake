@@ -13,7 +13,8 @@
 #
 # expect(<name> <failed checks, or none> [PROBE <action>...] [OUTPUT <text>]
 #        [ERROR <text>] [WRITES <write>...] [SAME_CALLS] [SAYS <text>]
-#        [LOSE_WRITES] [VERDICT] [TRACED] [LINKED] [LENGTHENED]
+#        [LOSE_WRITES] [VERDICT] [TRACED] [LINKED] [LENGTHENED] [DEEPEST]
+#        [TOO_DEEP]
 #        [<row keyword>...])
 #
 # OUTPUT is "" unless the row sends standard output away. The probe's writes
@@ -27,7 +28,8 @@
 # hands the runner its folder through a symbolic link, as a clone reached
 # through one is; LENGTHENED one whose run's folder program/ is 128 or a
 # multiple of it characters long, resolved, where the loader's getcwd grows
-# its buffer.
+# its buffer. DEEPEST gives a Windows program the longest run's folder that
+# the build takes for one, TOO_DEEP one a character longer.
 
 # An empty text given is a text, as CMake 3.31 and later can be told; older
 # ones name the keyword among those missing values.
@@ -42,11 +44,11 @@ if("calls" IN_LIST needs_met)
     file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/cases")
     file(CREATE_LINK cases "${CMAKE_CURRENT_BINARY_DIR}/cases-linked" SYMBOLIC)
 endif()
-file(REAL_PATH "${CMAKE_CURRENT_BINARY_DIR}" resolved_binary_dir)
 
 function(expect name checks)
     # The row's own keywords end the entry's lists, and pass on to the row.
-    cmake_parse_arguments(PARSE_ARGV 2 entry "SAME_CALLS;VERDICT;LOSE_WRITES;TRACED;LINKED;LENGTHENED;${row_options}"
+    cmake_parse_arguments(PARSE_ARGV 2 entry
+        "SAME_CALLS;VERDICT;LOSE_WRITES;TRACED;LINKED;LENGTHENED;DEEPEST;TOO_DEEP;${row_options}"
         "OUTPUT;ERROR;SAYS;${row_values}" "PROBE;WRITES;${row_lists}")
     foreach(text IN ITEMS OUTPUT ERROR)
         if(text IN_LIST entry_KEYWORDS_MISSING_VALUES)
@@ -140,16 +142,31 @@ function(expect name checks)
         endif()
         string(REPLACE "${lost}" "" command "${command}")
     endif()
-    # A run's folder is <folder>/<10 characters>/program; a lengthened one
-    # leaves the configuration out, as its name's length is not known here.
-    if(entry_LINKED OR entry_LENGTHENED)
+    # A run's folder is <folder>/<10 characters>/program; a lengthened or
+    # deepest one leaves the configuration out, as its name's length is not
+    # known here, and so is no longer than the entry's own, which is not run
+    # where that does not fit.
+    if(entry_LINKED OR entry_LENGTHENED OR entry_DEEPEST OR entry_TOO_DEEP)
         string(REGEX MATCH ";-D;WORK=[^;]+" work "${command}")
+        set(folder "${resolved_binary_dir}/cases/runner-${name}-")
+        set(padding 0)
         if(entry_LINKED)
             set(folder "${CMAKE_CURRENT_BINARY_DIR}/cases-linked/$<CONFIG>/runner-${name}")
-        else()
-            set(folder "${resolved_binary_dir}/cases/runner-${name}-")
+        elseif(entry_LENGTHENED)
             string(LENGTH "${folder}/0123456789/program" length)
             math(EXPR padding "(128 - ${length} % 128) % 128")
+        else()
+            # As long as the build takes one, by the test that the cases meet.
+            windows_folder_fits("${folder}" fits)
+            while(fits)
+                string(APPEND folder x)
+                windows_folder_fits("${folder}" fits)
+            endwhile()
+            if(entry_DEEPEST)
+                string(REGEX REPLACE "x$" "" folder "${folder}")
+            endif()
+        endif()
+        if(padding GREATER 0)
             string(REPEAT x ${padding} pad)
             string(APPEND folder "${pad}")
         endif()
@@ -226,6 +243,15 @@ expect(calls-linked-opened calls SAME_CALLS PROBE look:missing WATCH_ENV LINKED)
 expect(calls-lengthened none SAME_CALLS PROBE out:x OUTPUT x WATCH_ENV LENGTHENED)
 expect(calls-lengthened-opened calls SAME_CALLS PROBE look:missing WATCH_ENV LENGTHENED)
 expect(instructions-spent instructions PROBE spin:1 COUNT_INSTRUCTIONS)
+# Windows starts a program in a run's folder as long as the build takes, and
+# wine, a character longer, starts it elsewhere and says so: a case whose
+# folder would be longer is not run.
+if(windows_folder_most)
+    expect(folder-deepest none PROBE out:x OUTPUT x DEEPEST)
+    if(NOT CMAKE_HOST_WIN32)
+        expect(folder-too-deep stderr PROBE out:x OUTPUT x TOO_DEEP SAYS "could not open working directory")
+    endif()
+endif()
 # A run that a signal ends fails the status check alone, which names the
 # signal, through a shell and at a terminal too: the plain program ends by it
 # as well. One that the plain program cannot end so is not compared.
