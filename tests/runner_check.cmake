@@ -6,12 +6,12 @@
 # checks in EXPECT as failed, or none for none, ends with status 0 for none
 # and another for any, says that it made each check in CHECKED, and, with
 # SAYS, has that text in its report; or, for EXPECT=strace or valgrind, says
-# in one line that the tool could not do its part in the run, and fails. Its
-# report has no line longer than 160 characters, none ending in a blank and
-# no heading over nothing; each command that it shows, run from the folder
-# that it names, does what the run did; and the same row with a probe that
-# does nothing does not pass for it, so that an entry whose probe never
-# starts, or whose runner runs nothing, fails.
+# in one line that the tool could not do its part in the run, with SAYS that
+# text there too, and fails. Its report has no line longer than 160
+# characters, none ending in a blank and no heading over nothing; each command
+# that it shows, run from the folder that it names, does what the run did; and
+# the same row with a probe that does nothing does not pass for it, so that an
+# entry whose probe never starts, or whose runner runs nothing, fails.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -93,9 +93,15 @@ string(REGEX REPLACE "(^|;)(TIMEOUT|FAIL_WRITE)=[^;]*" "\\1\\2=" idle "${idle}")
 set(tool_line "[^\n]*: ${EXPECT} could not [^\n]*; configure again to leave out what needs it")
 if(EXPECT MATCHES "^(strace|valgrind)$")
     execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
+    set(at 0)
+    if(DEFINED SAYS)
+        string(FIND "${report}" "${SAYS}" at)
+    endif()
     if(status STREQUAL "0" OR NOT report MATCHES "${tool_line}" OR report MATCHES "failed checks:")
         message(FATAL_ERROR "The runner did not name ${EXPECT} alone when it could not do its part, ending with "
             "${status}:\n${report}")
+    elseif(at EQUAL -1)
+        message(FATAL_ERROR "The runner named ${EXPECT} alone, but did not say: ${SAYS}\n${report}")
     endif()
     return()
 endif()

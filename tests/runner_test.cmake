@@ -224,6 +224,12 @@ expect(writes-lost writes PROBE out:a OUTPUT a WRITES a LOSE_WRITES)
 # probe, as is a valgrind that cannot write where it is told to.
 expect(strace-denied strace TRACED PROBE out:a OUTPUT b WRITES a)
 expect(valgrind-failed valgrind PROBE out:a OUTPUT b COUNT_INSTRUCTIONS ENV VALGRIND_OPTS=--log-file=../missing/log)
+# Where valgrind starts every program, one that it cannot start is named with
+# the words that say why, below valgrind's heading.
+if(case_prefix MATCHES "(^|[/;])valgrind(;|$)")
+    expect(valgrind-unstarted valgrind PROBE out:a OUTPUT b ENV TMPDIR=../missing
+        SAYS "Startup or configuration error: Can't create client cmdline file")
+endif()
 expect(unwatched watch PROGRAM probe-static PROBE out:x OUTPUT x WATCH_ENV)
 # Each side effect that the calls show, and a call made twice where the
 # plain program makes it once, and one that it makes and the probe does not.
