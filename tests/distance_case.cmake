@@ -205,11 +205,14 @@ macro(case_find_needs)
         list(APPEND case_NEEDS shipped-source)
         list(APPEND case_needs_unmet shipped-source)
     endif()
-    if(windows_folder_most)
-        windows_folder_fits("${resolved_binary_dir}/cases/${windows_config}/${name}" fits)
-        if(NOT fits)
+    # Where nothing else keeps the case from running; a gate that stops for
+    # it says how long its folder would be.
+    if(windows_folder_most AND NOT case_needs_unmet)
+        windows_folder_length("${work}" length)
+        if(length GREATER windows_folder_most)
             list(APPEND case_NEEDS short-folder)
             list(APPEND case_needs_unmet short-folder)
+            string(APPEND need_short-folder_why ", where its own would be ${length}")
         endif()
     endif()
     list(REMOVE_DUPLICATES case_NEEDS)
@@ -224,7 +227,8 @@ endif()
 # require_needs(<what> <need>...)
 #
 # Stops configuring, in a gate that runs every case, where this machine lacks
-# a tool for <what>, or where a native Linux build would not run it.
+# a tool for <what>, the source or the build folder is not as it needs, or
+# where a native Linux build would not run it.
 function(require_needs what)
     if(NOT DISTANCE_REPORT_EVERY_CASE)
         return()
@@ -245,9 +249,14 @@ endfunction()
 # case_command(<name> <variable> <row>...)
 #
 # Checks the row and sets <variable> to the command that runs it, and
-# case_needs_unmet to what this build lacks for it.
+# case_needs_unmet to what this build lacks for it. Its runs are in
+# cases/<configuration>/<name>/, or in case_work where the caller sets it.
 function(case_command name variable)
     cmake_parse_arguments(PARSE_ARGV 2 case "${row_options}" "${row_values}" "${row_lists}")
+    set(work "${CMAKE_CURRENT_BINARY_DIR}/cases/$<CONFIG>/${name}")
+    if(case_work)
+        set(work "${case_work}")
+    endif()
     case_check_row(${name} ${ARGN})
     # A test-only build that the source as it is now cannot make.
     get_property(not_made GLOBAL PROPERTY programs_not_made)
@@ -283,7 +292,6 @@ function(case_command name variable)
         list(APPEND defines -D "${keyword}=${value}")
     endforeach()
     # Joined in quotes, which keep the escapes that an unquoted list would lose.
-    set(work "${CMAKE_CURRENT_BINARY_DIR}/cases/$<CONFIG>/${name}")
     set(${variable} "${CMAKE_COMMAND};${defines};${runner_defines};-D;WORK=${work};-P;${CMAKE_CURRENT_SOURCE_DIR}/run_case.cmake"
         PARENT_SCOPE)
     set(case_needs_unmet ${case_needs_unmet} PARENT_SCOPE)

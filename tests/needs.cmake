@@ -142,12 +142,13 @@ else()
     need_met(shipped-source)
 endif()
 
-# short-folder: a run's folder that Windows starts a program in, of at most
-# 258 characters as Windows names it: under wine, Z: and the path as getcwd
-# resolves it, through any link. The build folder's path and a case's name
-# make it long, so case_find_needs() decides it for each case of a Windows
-# program, by windows_folder_fits().
+# The tests' folder as getcwd names it, through any link.
 file(REAL_PATH "${CMAKE_CURRENT_BINARY_DIR}" resolved_binary_dir)
+
+# short-folder: a run's folder that Windows starts a program in, of at most
+# 258 characters as Windows names it. The build folder's path and a case's
+# name make it long, so case_find_needs() decides it for each case of a
+# Windows program, by windows_folder_length().
 set(windows_folder_most "")
 if(WIN32)
     set(windows_folder_most 258)
@@ -163,21 +164,23 @@ if(WIN32)
         endforeach()
     endif()
     string(CONCAT why "a run folder of at most ${windows_folder_most} characters as Windows names it, the longest "
-        "that Windows starts a program in: build in a folder with a shorter path")
+        "that it starts a program in")
     need_unmet(short-folder FOLDER "${why}")
 endif()
-# windows_folder_fits(<work> <out>): whether a run's folder in <work>,
-# <work>/<10 characters>/program, is one that Windows starts a program in.
-function(windows_folder_fits work out)
-    string(LENGTH "${work}/0123456789/program" length)
+# windows_folder_length(<work> <out>): how long a run's folder in <work>, a
+# case's WORK, is as Windows names it: <work>/<10 characters>/program. Windows
+# keeps the folder as it is given; wine names it Z: and the path that getcwd
+# gives, through any link.
+function(windows_folder_length work out)
+    string(REPLACE "$<CONFIG>" "${windows_config}" folder "${work}/0123456789/program")
+    set(drive "")
     if(NOT CMAKE_HOST_WIN32)
-        math(EXPR length "${length} + 2")
+        string(REPLACE "${CMAKE_CURRENT_BINARY_DIR}/" "${resolved_binary_dir}/" folder "${folder}")
+        set(drive "Z:")
     endif()
-    set(fits TRUE)
-    if(length GREATER windows_folder_most)
-        set(fits FALSE)
-    endif()
-    set(${out} ${fits} PARENT_SCOPE)
+    cmake_path(NORMAL_PATH folder)
+    string(LENGTH "${drive}${folder}" length)
+    set(${out} ${length} PARENT_SCOPE)
 endfunction()
 
 # empty-env: a run with no environment at all. A Windows program takes its

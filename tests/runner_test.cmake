@@ -29,7 +29,7 @@
 # through one is; LENGTHENED one whose run's folder program/ is 128 or a
 # multiple of it characters long, resolved, where the loader's getcwd grows
 # its buffer. DEEPEST gives a Windows program the longest run's folder that
-# the build takes for one, TOO_DEEP one a character longer.
+# the cases take for one, TOO_DEEP one a character longer.
 
 # An empty text given is a text, as CMake 3.31 and later can be told; older
 # ones name the keyword among those missing values.
@@ -134,43 +134,48 @@ function(expect name checks)
         case_add_test(runner-${name} command)
         return()
     endif()
+    # A run's folder is <folder>/<10 characters>/program. A lengthened one
+    # leaves the configuration out, as its name's length is not known here.
+    # The deepest is as long as the cases' own test of it lets one be, by a
+    # folder below the entry's that stands for a longer path to the tree; one
+    # too deep a character longer, which that test must leave out: it runs
+    # all the same, to show that Windows cannot start a program there, and
+    # a gate does not stop for it.
+    set(case_work "")
+    if(entry_LINKED)
+        set(case_work "${CMAKE_CURRENT_BINARY_DIR}/cases-linked/$<CONFIG>/runner-${name}")
+    elseif(entry_LENGTHENED)
+        set(case_work "${resolved_binary_dir}/cases/runner-${name}-")
+        string(LENGTH "${case_work}/0123456789/program" length)
+        math(EXPR padding "(128 - ${length} % 128) % 128")
+        string(REPEAT x ${padding} pad)
+        string(APPEND case_work "${pad}")
+    elseif(entry_DEEPEST OR entry_TOO_DEEP)
+        set(case_work "${CMAKE_CURRENT_BINARY_DIR}/cases/$<CONFIG>/runner-${name}/")
+        windows_folder_length("${case_work}x" length)
+        while(NOT length GREATER windows_folder_most)
+            string(APPEND case_work x)
+            windows_folder_length("${case_work}x" length)
+        endwhile()
+        if(entry_TOO_DEEP)
+            string(APPEND case_work x)
+            set(DISTANCE_REPORT_EVERY_CASE OFF)
+        endif()
+    endif()
     case_command(runner-${name} command ${row})
+    if(entry_TOO_DEEP)
+        if(NOT "short-folder" IN_LIST case_needs_unmet)
+            message(FATAL_ERROR "Entry ${name} of the runner's self-test: its run folder, a character longer than "
+                "Windows takes, is not left out as a case's would be")
+        endif()
+        list(REMOVE_ITEM case_needs_unmet short-folder)
+    endif()
     if(entry_LOSE_WRITES)
         string(REGEX MATCH ";-D;EXPECT_WRITES=[^;]+" lost "${command}")
         if(NOT lost)
             message(FATAL_ERROR "Entry ${name} of the runner's self-test: the command has no EXPECT_WRITES to lose")
         endif()
         string(REPLACE "${lost}" "" command "${command}")
-    endif()
-    # A run's folder is <folder>/<10 characters>/program; a lengthened or
-    # deepest one leaves the configuration out, as its name's length is not
-    # known here, and so is no longer than the entry's own, which is not run
-    # where that does not fit.
-    if(entry_LINKED OR entry_LENGTHENED OR entry_DEEPEST OR entry_TOO_DEEP)
-        string(REGEX MATCH ";-D;WORK=[^;]+" work "${command}")
-        set(folder "${resolved_binary_dir}/cases/runner-${name}-")
-        set(padding 0)
-        if(entry_LINKED)
-            set(folder "${CMAKE_CURRENT_BINARY_DIR}/cases-linked/$<CONFIG>/runner-${name}")
-        elseif(entry_LENGTHENED)
-            string(LENGTH "${folder}/0123456789/program" length)
-            math(EXPR padding "(128 - ${length} % 128) % 128")
-        else()
-            # As long as the build takes one, by the test that the cases meet.
-            windows_folder_fits("${folder}" fits)
-            while(fits)
-                string(APPEND folder x)
-                windows_folder_fits("${folder}" fits)
-            endwhile()
-            if(entry_DEEPEST)
-                string(REGEX REPLACE "x$" "" folder "${folder}")
-            endif()
-        endif()
-        if(padding GREATER 0)
-            string(REPEAT x ${padding} pad)
-            string(APPEND folder "${pad}")
-        endif()
-        string(REPLACE "${work}" ";-D;WORK=${folder}" command "${command}")
     endif()
     if(entry_VERDICT)
         case_add_test(runner-${name} command)

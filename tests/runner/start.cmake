@@ -25,7 +25,8 @@
 #   valgrind_failure(<side> <out> [COUNTED])
 #       sets <out> to what valgrind said of its own failure in that run, or
 #       to "": a line that it starts with "valgrind: ", and, in a run that
-#       it counted, where -q leaves it nothing else to say, any of its lines
+#       it counted, where -q leaves it nothing else to say, any of its lines;
+#       a line that heads another, with it
 #
 # It reads the row's keywords, PREFIX, WINDOWS, NO_CORE_SH, traced and
 # run_dir; as it is included, it sets the input and the redirections that a
