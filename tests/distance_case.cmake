@@ -227,8 +227,8 @@ endif()
 # require_needs(<what> <need>...)
 #
 # Stops configuring, in a gate that runs every case, where this machine lacks
-# a tool for <what>, the source or the build folder is not as it needs, or
-# where a native Linux build would not run it.
+# a tool for <what>, where the source or the build folder is not as it needs,
+# or where a native Linux build would not run it.
 function(require_needs what)
     if(NOT DISTANCE_REPORT_EVERY_CASE)
         return()

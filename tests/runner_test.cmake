@@ -139,8 +139,8 @@ function(expect name checks)
     # The deepest is as long as the cases' own test of it lets one be, by a
     # folder below the entry's that stands for a longer path to the tree; one
     # too deep a character longer, which that test must leave out: it runs
-    # all the same, to show that Windows cannot start a program there, and
-    # a gate does not stop for it.
+    # all the same, to show that wine cannot start a program there, and a
+    # gate does not stop for it.
     set(case_work "")
     if(entry_LINKED)
         set(case_work "${CMAKE_CURRENT_BINARY_DIR}/cases-linked/$<CONFIG>/runner-${name}")
@@ -163,8 +163,10 @@ function(expect name checks)
         endif()
     endif()
     case_command(runner-${name} command ${row})
+    # The cases' test leaves it out for its folder where nothing else does,
+    # as only then does it test a case's folder.
     if(entry_TOO_DEEP)
-        if(NOT "short-folder" IN_LIST case_needs_unmet)
+        if(NOT case_needs_unmet)
             message(FATAL_ERROR "Entry ${name} of the runner's self-test: its run folder, a character longer than "
                 "Windows takes, is not left out as a case's would be")
         endif()
@@ -254,7 +256,7 @@ expect(calls-linked-opened calls SAME_CALLS PROBE look:missing WATCH_ENV LINKED)
 expect(calls-lengthened none SAME_CALLS PROBE out:x OUTPUT x WATCH_ENV LENGTHENED)
 expect(calls-lengthened-opened calls SAME_CALLS PROBE look:missing WATCH_ENV LENGTHENED)
 expect(instructions-spent instructions PROBE spin:1 COUNT_INSTRUCTIONS)
-# Windows starts a program in a run's folder as long as the build takes, and
+# Windows starts a program in a run's folder as long as the cases take, and
 # wine, a character longer, starts it elsewhere and says so: a case whose
 # folder would be longer is not run.
 if(windows_folder_most)
